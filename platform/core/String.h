@@ -2,11 +2,17 @@
 // CString: the system's text, a sequence of UTF-16 code units, with the members of the MFC
 // string that the system uses. Counts out of range are clamped to the string, as MFC does.
 // Narrow `const char*` arguments are "ANSI" text, which here is Windows-1252 (ASCII
-// literals are therefore taken as they are); UTF-8 crosses only at the operating system.
+// literals are therefore taken as they are); UTF-8 crosses only at the operating system
+// (see TextCodec.h for FromUtf8 and ToUtf8).
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/WinTypes.h"
+
+class CStringA;
+class FormatArg;
 
 class CString {
 public:
@@ -25,16 +31,18 @@ public:
     CString(const char* ansi, int length);
     explicit CString(std::u16string_view units) : m_units(units) {}
     explicit CString(std::u16string units) : m_units(std::move(units)) {}
+    CString(const CStringA& ansi);                  // Windows-1252
 
     CString& operator=(const char16_t* text);
     CString& operator=(const char* ansi);
     CString& operator=(char16_t ch);
+    CString& operator=(const CStringA& ansi);
 
     int GetLength() const { return static_cast<int>(m_units.size()); }
     bool IsEmpty() const { return m_units.empty(); }
     void Empty() { m_units.clear(); }
-    char16_t GetAt(int index) const;                 // index must be in range
-    void SetAt(int index, char16_t ch);
+    char16_t GetAt(int index) const;                 // out of range: 0
+    void SetAt(int index, char16_t ch);              // out of range: ignored
     char16_t operator[](int index) const { return GetAt(index); }
     const char16_t* GetString() const { return m_units.c_str(); }
     operator const char16_t*() const { return m_units.c_str(); }
@@ -55,7 +63,8 @@ public:
     void Append(const char16_t* text, int length);
     void AppendChar(char16_t ch) { m_units.push_back(ch); }
 
-    // Ordinal comparisons: <0, 0, >0. CompareNoCase folds with towupper semantics.
+    // Ordinal comparisons of the units up to the first null: -1, 0, 1. CompareNoCase
+    // compares as _wcsicmp does (both sides folded to lower case).
     int Compare(const char16_t* text) const;
     int CompareNoCase(const char16_t* text) const;
 
@@ -91,12 +100,17 @@ public:
 
     CString SpanIncluding(const char16_t* chars) const;
     CString SpanExcluding(const char16_t* chars) const;
+    // The next token at or after `start`; `start` moves past it, or becomes -1 when no
+    // token is left (a negative `start` ends at once).
     CString Tokenize(const char16_t* delimiters, int& start) const;
 
     // printf-style formatting with the Microsoft runtime's rules, always in the C locale
     // (see Format.h for the accepted conversions). Arguments are type-checked at run time.
     template <typename... Args> void Format(const char16_t* format, const Args&... args);
     template <typename... Args> void AppendFormat(const char16_t* format, const Args&... args);
+    // The same with arguments already packed (for wrappers that forward their own).
+    void FormatV(const char16_t* format, const FormatArg* args, int count);
+    void AppendFormatV(const char16_t* format, const FormatArg* args, int count);
 
     const std::u16string& Units() const { return m_units; }
     std::u16string& Units() { return m_units; }
@@ -119,10 +133,13 @@ CString operator+(const char16_t* a, const CString& b);
 CString operator+(const CString& a, char16_t b);
 CString operator+(char16_t a, const CString& b);
 
-// The narrow string of the system (CStringA): bytes, no encoding of its own.
+// The narrow string of the system (CStringA): bytes, no encoding of its own. Converting
+// from and to CString uses Windows-1252, as MFC uses the ANSI code page.
 class CStringA {
 public:
     CStringA() = default;
+    CStringA(const CString& text);
+    CStringA(const char16_t* text);
     CStringA(const char* text) : m_bytes(text ? text : "") {}
     CStringA(const char* text, int length) : m_bytes(text ? text : "", length < 0 ? 0 : static_cast<size_t>(length)) {}
     explicit CStringA(std::string bytes) : m_bytes(std::move(bytes)) {}
@@ -137,7 +154,13 @@ public:
     const std::string& Bytes() const { return m_bytes; }
     std::string& Bytes() { return m_bytes; }
 
+    // printf-style formatting as CString::Format; the format and the result are
+    // Windows-1252, wide arguments are converted to it.
+    template <typename... Args> void Format(const char* format, const Args&... args);
+    void FormatV(const char* format, const FormatArg* args, int count);
+
     friend bool operator==(const CStringA& a, const CStringA& b) { return a.m_bytes == b.m_bytes; }
+    friend bool operator<(const CStringA& a, const CStringA& b) { return a.m_bytes < b.m_bytes; }
 
 private:
     std::string m_bytes;
@@ -156,3 +179,14 @@ void CString::AppendFormat(const char16_t* format, const Args&... args) {
     const FormatArg packed[] = {FormatArg(args)..., FormatArg()};
     m_units += FormatUnits(format, packed, sizeof...(Args));
 }
+
+template <typename... Args>
+void CStringA::Format(const char* format, const Args&... args) {
+    const FormatArg packed[] = {FormatArg(args)..., FormatArg()};
+    FormatV(format, packed, sizeof...(Args));
+}
+
+template <>
+struct std::hash<CString> {
+    std::size_t operator()(const CString& text) const noexcept { return std::hash<std::u16string>()(text.Units()); }
+};
