@@ -21,7 +21,9 @@ public:
     FormatArg(const char* text) : m_kind(Kind::NarrowText), m_narrow(text) {}
     FormatArg(char* text) : m_kind(Kind::NarrowText), m_narrow(text) {}
     FormatArg(char16_t ch) : m_kind(Kind::Char), m_unsigned(ch) {}
-    FormatArg(char ch) : m_kind(Kind::Char), m_unsigned(static_cast<unsigned char>(ch)) {}
+    FormatArg(char ch) : m_kind(Kind::Char), m_unsigned(static_cast<unsigned char>(ch)), m_narrowChar(true) {}
+    FormatArg(const std::u16string& text) : m_kind(Kind::WideText), m_wide(text.c_str()) {}
+    FormatArg(const std::string& text) : m_kind(Kind::NarrowText), m_narrow(text.c_str()) {}
     FormatArg(bool v) : m_kind(Kind::Signed), m_signed(v ? 1 : 0) {}
     FormatArg(float v) : m_kind(Kind::Double), m_double(v) {}
     FormatArg(double v) : m_kind(Kind::Double), m_double(v) {}
@@ -43,6 +45,7 @@ public:
     double Double() const { return m_double; }
     const char16_t* Wide() const { return m_wide; }
     const char* Narrow() const { return m_narrow; }
+    bool IsNarrowChar() const { return m_narrowChar; }   // a `char`: a Windows-1252 byte
 
 private:
     Kind m_kind = Kind::None;
@@ -52,6 +55,7 @@ private:
     double m_double = 0.0;
     const char16_t* m_wide = nullptr;
     const char* m_narrow = nullptr;
+    bool m_narrowChar = false;
 };
 
 // Formats `format` with `count` arguments. Conversions: %c %d %i %u %x %X %o %e %E %f %g %G
