@@ -65,7 +65,9 @@ public:
 
     CCustomData() = default;
     CCustomData(const CCustomData& other);
+    CCustomData(CCustomData&& other) noexcept;
     CCustomData& operator=(const CCustomData& other);
+    CCustomData& operator=(CCustomData&& other) noexcept;
     virtual ~CCustomData();
 
     // A new heap bag holding a copy of this one; null when this bag is empty.
@@ -212,6 +214,7 @@ private:
     UINT FindRecord(UINT id) const;
     UINT FindRecord(UINT id, UINT size) const;
     void Assign(const CCustomData& other);
+    void Swap(CCustomData& other) noexcept;
 
     UINT m_stringMarker = 0;
     BYTE* m_block = nullptr;
