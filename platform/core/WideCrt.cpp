@@ -2,12 +2,15 @@
 // comparisons, case mapping, number reading and writing, swprintf and _wsetlocale.
 #include "platform/core/WideCrt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <limits>
 #include <mutex>
 #include <string>
 

@@ -3,6 +3,7 @@
 // same C-locale scanners as wcstol and wcstod.
 #include "platform/core/WideScan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
