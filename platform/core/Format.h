@@ -2,6 +2,7 @@
 // printf-style formatting of UTF-16 text with the rules of the Microsoft C runtime, in the
 // C locale whatever the user's language. Arguments travel as FormatArg, a tagged value, so
 // that a mismatch between a conversion and its argument is caught instead of read wrongly.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -24,6 +25,7 @@ public:
     FormatArg(char ch) : m_kind(Kind::Char), m_unsigned(static_cast<unsigned char>(ch)), m_narrowChar(true) {}
     FormatArg(const std::u16string& text) : m_kind(Kind::WideText), m_wide(text.c_str()) {}
     FormatArg(const std::string& text) : m_kind(Kind::NarrowText), m_narrow(text.c_str()) {}
+    FormatArg(std::nullptr_t) : m_kind(Kind::WideText) {}   // "(null)" for %s, 0 for %p
     FormatArg(bool v) : m_kind(Kind::Signed), m_signed(v ? 1 : 0) {}
     FormatArg(float v) : m_kind(Kind::Double), m_double(v) {}
     FormatArg(double v) : m_kind(Kind::Double), m_double(v) {}
@@ -58,8 +60,15 @@ private:
     bool m_narrowChar = false;
 };
 
-// Formats `format` with `count` arguments. Conversions: %c %d %i %u %x %X %o %e %E %f %g %G
-// %p %s %S %% with flags '-', '+', ' ', '#', '0', widths and precisions (also '*'), and the
-// size prefixes h, l (32-bit), ll, I64, I32, I. A missing or mismatched argument formats
-// as the neutral value of the conversion rather than reading garbage.
+// Formats `format` with `count` arguments. Conversions: %c %C %d %i %u %x %X %o %e %E %f %F
+// %g %G %a %A %p %s %S %n %% with flags '-', '+', ' ', '#', '0', widths and precisions (also
+// '*', from int arguments), and the size prefixes hh, h, l (32-bit), ll, I64, I32, I, j, z, t
+// and L. As in the Microsoft runtime: an integer argument is cut to the size the conversion
+// names (so %ld of a 64-bit value prints its low 32 bits), %p prints 16 upper-case digits,
+// a null text prints "(null)", '0' pads text too, non-finite values print "inf", "nan",
+// "nan(ind)" (the indefinite NaN) and "nan(snan)". Narrow text and characters are
+// Windows-1252; %s and %S both print the text they are given. %n writes nothing. A missing
+// argument, or one of the wrong class (text for a number, a number for text, a double for
+// an integer or the reverse), formats as the neutral value of the conversion (0, empty)
+// rather than reading garbage; anything after '%' that is no conversion is copied as it is.
 std::u16string FormatUnits(const char16_t* format, const FormatArg* args, int count);

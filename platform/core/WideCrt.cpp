@@ -209,6 +209,59 @@ int _wcsicmp(const char16_t* a, const char16_t* b) { return _wcsnicmp(a, b, SIZE
 int wcscoll(const char16_t* a, const char16_t* b) { return wcscmp(a, b); }
 int _wcsicoll(const char16_t* a, const char16_t* b) { return _wcsicmp(a, b); }
 
+errno_t wcscpy_s(char16_t* destination, std::size_t size, const char16_t* source) {
+    if (!destination || size == 0) return EINVAL;
+    destination[0] = u'\0';
+    if (!source) return EINVAL;
+    const std::u16string_view text(source);
+    if (text.size() >= size) return ERANGE;
+    text.copy(destination, text.size());
+    destination[text.size()] = u'\0';
+    return 0;
+}
+
+errno_t wcscat_s(char16_t* destination, std::size_t size, const char16_t* source) {
+    if (!destination || size == 0) return EINVAL;
+    std::size_t length = 0;
+    while (length < size && destination[length] != u'\0') ++length;
+    if (length == size || !source) {  // no terminated text to append to
+        destination[0] = u'\0';
+        return EINVAL;
+    }
+    const std::u16string_view text(source);
+    if (length + text.size() >= size) {
+        destination[0] = u'\0';
+        return ERANGE;
+    }
+    text.copy(destination + length, text.size());
+    destination[length + text.size()] = u'\0';
+    return 0;
+}
+
+const char16_t* wcschr(const char16_t* text, char16_t ch) {
+    if (!text) return nullptr;
+    for (;; ++text) {
+        if (*text == ch) return text;
+        if (*text == u'\0') return nullptr;
+    }
+}
+
+const char16_t* wcsrchr(const char16_t* text, char16_t ch) {
+    if (!text) return nullptr;
+    const char16_t* found = nullptr;
+    for (;; ++text) {
+        if (*text == ch) found = text;
+        if (*text == u'\0') return found;
+    }
+}
+
+const char16_t* wcsstr(const char16_t* text, const char16_t* what) {
+    if (!text) return nullptr;
+    const std::u16string_view haystack(text);
+    const size_t at = haystack.find(viewOf(what));
+    return at == std::u16string_view::npos ? nullptr : text + at;
+}
+
 char16_t towupper(char16_t ch) {
     if (ch < 0x80) return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch;
     return toUpperSlow(ch);

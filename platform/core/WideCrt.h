@@ -6,7 +6,8 @@
 // Names: where glibc declares the same name for wchar_t (wcslen, wcscmp, wcscoll, wcstol,
 // wcstoul, wcstod, towupper, towlower, iswspace, iswdigit, swprintf), these are overloads
 // on char16_t beside the glibc ones; the Microsoft-only names (_wcsicmp, _wtoi, _itow,
-// _wsetlocale, ...) are plain functions. Integer results keep the Microsoft widths: `long`
+// _wsetlocale, ...) are plain functions. Pass the character overloads a char16_t: an int
+// argument would match the glibc wint_t version as well and is ambiguous. Integer results keep the Microsoft widths: `long`
 // there is 32-bit, so wcstol and wcstoul return LONG and ULONG and clamp to their ranges.
 //
 // Case mapping (towupper, towlower, _wcsicmp, CString::MakeUpper and CompareNoCase) is the
@@ -38,6 +39,16 @@ int _wcsnicmp(const char16_t* a, const char16_t* b, std::size_t count);
 // Collation in the C locale is the ordinal order.
 int wcscoll(const char16_t* a, const char16_t* b);
 int _wcsicoll(const char16_t* a, const char16_t* b);
+
+// Bounded copies and searches. The _s forms answer a null pointer, a zero size or a text
+// that does not fit with EINVAL or ERANGE and leave an empty destination.
+errno_t wcscpy_s(char16_t* destination, std::size_t size, const char16_t* source);
+errno_t wcscat_s(char16_t* destination, std::size_t size, const char16_t* source);
+template <std::size_t N> errno_t wcscpy_s(char16_t (&destination)[N], const char16_t* source) { return wcscpy_s(destination, N, source); }
+template <std::size_t N> errno_t wcscat_s(char16_t (&destination)[N], const char16_t* source) { return wcscat_s(destination, N, source); }
+const char16_t* wcschr(const char16_t* text, char16_t ch);     // the null itself is found too
+const char16_t* wcsrchr(const char16_t* text, char16_t ch);
+const char16_t* wcsstr(const char16_t* text, const char16_t* what);
 
 // Character classes and case.
 char16_t towupper(char16_t ch);

@@ -170,6 +170,7 @@ TEST(Format, TextAndCharacters) {
         {fmt(u"%S", "\x80"), u"\u20AC"},
         {fmt(u"%ls|%hs", u"w", "n"), u"w|n"},
         {fmt(u"%s", static_cast<const char16_t*>(nullptr)), u"(null)"},
+        {fmt(u"%s|%S", nullptr, static_cast<const char*>(nullptr)), u"(null)|(null)"},
         {fmt(u"%c", u'A'), u"A"},
         {fmt(u"%c", u'\u0436'), u"\u0436"},
         {fmt(u"[%3c][%-3c]", u'A', u'A'), u"[  A][A  ]"},

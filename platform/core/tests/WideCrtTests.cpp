@@ -42,6 +42,34 @@ TEST(WideCrt, ComparisonsIgnoringCaseFoldToLowerCase) {
     EXPECT_EQ(wcslen(u""), 0u);
 }
 
+TEST(WideCrt, BoundedCopiesAndSearches) {
+    char16_t buffer[6] = {u'?', u'?', u'?', u'?', u'?', u'?'};
+    EXPECT_EQ(wcscpy_s(buffer, u"abc"), 0);
+    EXPECT_EQ(std::u16string(buffer), u"abc");
+    EXPECT_EQ(wcscat_s(buffer, u"de"), 0);
+    EXPECT_EQ(std::u16string(buffer), u"abcde");
+    EXPECT_EQ(wcscat_s(buffer, u"f"), ERANGE);
+    EXPECT_EQ(buffer[0], u'\0');
+    EXPECT_EQ(wcscpy_s(buffer, u"abcdef"), ERANGE);
+    EXPECT_EQ(buffer[0], u'\0');
+    EXPECT_EQ(wcscpy_s(buffer, 6, nullptr), EINVAL);
+    EXPECT_EQ(wcscpy_s(nullptr, 6, u"x"), EINVAL);
+    const char16_t unterminated[3] = {u'a', u'b', u'c'};
+    char16_t copy[3];
+    std::char_traits<char16_t>::copy(copy, unterminated, 3);
+    EXPECT_EQ(wcscat_s(copy, u"x"), EINVAL);  // never reads past the buffer
+    EXPECT_EQ(copy[0], u'\0');
+
+    const char16_t* text = u"a/b/c";
+    EXPECT_EQ(wcschr(text, u'/'), text + 1);
+    EXPECT_EQ(wcsrchr(text, u'/'), text + 3);
+    EXPECT_EQ(wcschr(text, u'\0'), text + 5);
+    EXPECT_EQ(wcschr(text, u'z'), nullptr);
+    EXPECT_EQ(wcsstr(text, u"b/c"), text + 2);
+    EXPECT_EQ(wcsstr(text, u""), text);
+    EXPECT_EQ(wcsstr(text, u"x"), nullptr);
+}
+
 TEST(WideCrt, CaseMapping) {
     struct Case {
         char16_t lower;
