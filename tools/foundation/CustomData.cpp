@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/Collections.h"
 #include "platform/core/TextCodec.h"
 #include "tools/foundation/CustomDataRecord.h"
 #include "tools/foundation/HashMap.h"
@@ -466,4 +467,81 @@ void CCustomData::AddToCustomData(UINT id, const CCustomData& source, int keepEx
     GetCustomData(id, nested);
     nested.Copy(&source, keepExisting ? (COPY_KEEP_EXISTING | COPY_RECORDS) : COPY_RECORDS);
     SetCustomData(id, nested);
+}
+
+// --- text lists --------------------------------------------------------------------------
+
+int CCustomData::GetStrings(UINT id, std::vector<CString>& texts) const {
+    const UINT at = FindRecord(id);
+    if (at == kNoRecord) return 0;
+    const BYTE* data = m_block + at + kDataOffset;
+    const UINT size = loadUInt(m_block + at + kSizeOffset);
+    const UINT kind = loadUInt(m_block + at + kKindOffset);
+    UINT width = 0;
+    if (kind == CUSTOMDATA_USTRINGS)
+        width = 2;
+    else if (kind == CUSTOMDATA_ASTRINGS)
+        width = 1;
+    else if (kind == CUSTOMDATA_UNTYPED)
+        width = m_stringMarker == 1 ? 2 : m_stringMarker == 2 ? 1 : 0;
+    if (width == 0) return 0;
+
+    // Every terminator completes a text; characters after the last one are dropped.
+    const size_t first = texts.size();
+    if (width == 2) {
+        std::u16string all(size / 2, u'\0');
+        std::memcpy(all.data(), data, size_t(size / 2) * 2);
+        for (size_t start = 0, zero; (zero = all.find(u'\0', start)) != std::u16string::npos; start = zero + 1)
+            texts.emplace_back(std::u16string_view(all).substr(start, zero - start));
+    } else {
+        const std::string_view all(reinterpret_cast<const char*>(data), size);
+        for (size_t start = 0, zero; (zero = all.find('\0', start)) != std::string_view::npos; start = zero + 1)
+            texts.push_back(FromAnsi(all.substr(start, zero - start)));
+    }
+    return int(texts.size() - first);
+}
+
+void CCustomData::SetStrings(UINT id, const std::vector<CString>& texts) {
+    std::uint64_t size = 0;
+    for (const CString& text : texts) size += (std::uint64_t(text.GetLength()) + 1) * 2;
+    if (size == 0 || size > kMaxBlockSize - kRecordHeaderSize) {
+        RemoveCustom(id);
+        return;
+    }
+    std::u16string joined;
+    joined.reserve(size / 2);
+    for (const CString& text : texts) {
+        joined += text.Units();
+        joined += u'\0';
+    }
+    SetCustom(id, joined.data(), UINT(size), CUSTOMDATA_USTRINGS);
+}
+
+void CCustomData::SetStringArray(UINT id, const CStringArray& texts) {
+    std::vector<CString> all;
+    all.reserve(size_t(texts.GetSize()));
+    for (INT_PTR i = 0; i < texts.GetSize(); ++i) all.push_back(texts.GetAt(i));
+    SetStrings(id, all);
+}
+
+void CCustomData::SetStringList(UINT id, const CStringList& texts) {
+    std::vector<CString> all;
+    for (POSITION pos = texts.GetHeadPosition(); pos;) all.push_back(texts.GetNext(pos));
+    SetStrings(id, all);
+}
+
+int CCustomData::GetStringArray(UINT id, CStringArray& texts) const {
+    std::vector<CString> found;
+    GetStrings(id, found);
+    texts.RemoveAll();
+    for (const CString& text : found) texts.Add(text);
+    return int(texts.GetSize());
+}
+
+int CCustomData::GetStringList(UINT id, CStringList& texts) const {
+    std::vector<CString> found;
+    GetStrings(id, found);
+    texts.RemoveAll();
+    for (const CString& text : found) texts.AddTail(text);
+    return int(texts.GetCount());
 }

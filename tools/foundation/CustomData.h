@@ -14,9 +14,9 @@
 #include "platform/core/WinTypes.h"
 
 #include <initializer_list>
+#include <vector>
 
 class CArchive;
-class CObject;
 class CStringArray;
 class CStringList;
 class CCustomData;
@@ -183,9 +183,10 @@ protected:
     // Rebuilds the links from the sizes; the last record, null when the bag is empty.
     BYTE* UpdateDataPointers();
 
-    // Text lists: `texts` is a CStringArray or a CStringList.
-    int GetStrings(UINT id, CObject& texts) const;
-    void SetStrings(UINT id, const CObject& texts);
+    // Text lists, shared by the array and list forms: appends the texts of the record to
+    // `texts` and returns their number (0 when absent or of another kind); writes 'USTR'.
+    int GetStrings(UINT id, std::vector<CString>& texts) const;
+    void SetStrings(UINT id, const std::vector<CString>& texts);
 
     // The archive image ("blob") of a bag: header {uint16 version 1, uint16 0, uint32 count,
     // uint32 data bytes, uint32 marker, uint32 0}, then {id, size, kind, data} per record.
