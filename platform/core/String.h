@@ -52,6 +52,8 @@ public:
     char16_t* GetBuffer(int minLength);
     char16_t* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);          // -1: up to the first null unit
+    void ReleaseBufferSetLength(int newLength) { ReleaseBuffer(newLength < 0 ? 0 : newLength); }
+    void FreeExtra() { m_units.shrink_to_fit(); }
     void Preallocate(int length) { m_units.reserve(length < 0 ? 0 : static_cast<size_t>(length)); }
     void Truncate(int length);
 
@@ -67,6 +69,9 @@ public:
     // compares as _wcsicmp does (both sides folded to lower case).
     int Compare(const char16_t* text) const;
     int CompareNoCase(const char16_t* text) const;
+    // Collation in the C locale, which is the ordinal order.
+    int Collate(const char16_t* text) const { return Compare(text); }
+    int CollateNoCase(const char16_t* text) const { return CompareNoCase(text); }
 
     CString Left(int count) const;
     CString Right(int count) const;

@@ -94,6 +94,8 @@ TEST(String, ComparisonsAreOrdinalOnUnsignedUnits) {
     EXPECT_EQ(CString(u"\u041C\u0418\u0420").CompareNoCase(u"\u043C\u0438\u0440"), 0);
     EXPECT_GT(CString(u"b").CompareNoCase(u"A"), 0);
     EXPECT_GT(CString(u"a").CompareNoCase(nullptr), 0);
+    EXPECT_LT(CString(u"Z").Collate(u"a"), 0);
+    EXPECT_EQ(CString(u"Z").CollateNoCase(u"z"), 0);
 }
 
 TEST(String, BufferAccess) {
