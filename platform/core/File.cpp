@@ -1,0 +1,253 @@
+// Files on disk through POSIX descriptors, with the sharing rules kept by advisory locks.
+#include "platform/core/File.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/TextCodec.h"
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
+const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
+
+namespace {
+
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd));
+}
+
+// The absolute, lexically normalised form of a path, as the file keeps it.
+CString absolutePath(const CString& path) {
+    std::filesystem::path p(ToUtf8(path));
+    if (p.is_relative()) {
+        std::error_code ignored;
+        const std::filesystem::path here = std::filesystem::current_path(ignored);
+        if (!here.empty()) p = here / p;
+    }
+    return FromUtf8(p.lexically_normal().string());
+}
+
+int nameStart(const CString& path) {
+    return path.ReverseFind(u'/') + 1;
+}
+
+// Takes the lock that the share mode asks for; false when another open holds the file in a
+// conflicting way. File systems without locks share everything.
+bool lockForSharing(int fd, UINT flags) {
+    const UINT share = flags & 0x70;
+    const bool shared = share == CFile::shareDenyWrite || share == CFile::shareDenyNone;
+    int result;
+    do {
+        result = ::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+}
+
+}  // namespace
+
+CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE) {}
+
+CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : CFile() {
+    CFileException error;
+    if (!Open(lpszFileName, nOpenFlags, &error))
+        AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+}
+
+CFile::~CFile() {
+    if (m_hFile != INVALID_HANDLE_VALUE && m_bCloseOnDelete) CFile::Abort();
+}
+
+int CFile::descriptor() const {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(m_hFile));
+}
+
+void CFile::throwErrno() const {
+    const int error = errno;
+    AfxThrowFileException(CFileException::ErrnoToException(error), error, m_strFileName);
+}
+
+void CFile::throwCause(int cause, LONG osError) const {
+    AfxThrowFileException(cause, osError, m_strFileName);
+}
+
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+    if (m_hFile != INVALID_HANDLE_VALUE) Abort();
+    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+
+    const CString given(lpszFileName);
+    auto fail = [&](int error) {
+        if (pError) {
+            pError->m_cause = CFileException::ErrnoToException(error);
+            pError->m_lOsError = error;
+            pError->m_strFileName = given;
+        }
+        return FALSE;
+    };
+    if (given.IsEmpty()) return fail(ENOENT);
+
+    const UINT access = nOpenFlags & 3;
+    int flags = (access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    if (nOpenFlags & modeCreate) flags |= O_CREAT;
+    const std::string path = ToUtf8(given);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail(errno);
+
+    auto failClosing = [&](int error) {
+        ::close(fd);
+        return fail(error);
+    };
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) return failClosing(EISDIR);
+    if (!lockForSharing(fd, nOpenFlags)) return failClosing(EWOULDBLOCK);
+    // Truncated only once the file is ours, so that a refused open leaves it as it was.
+    if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && access != modeRead && ::ftruncate(fd, 0) != 0)
+        return failClosing(errno);
+
+    m_hFile = handleOf(fd);
+    m_bCloseOnDelete = TRUE;
+    m_strFileName = absolutePath(given);
+    return TRUE;
+}
+
+UINT CFile::Read(void* lpBuf, UINT nCount) {
+    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    BYTE* out = static_cast<BYTE*>(lpBuf);
+    UINT done = 0;
+    while (done < nCount) {
+        const ssize_t got = ::read(descriptor(), out + done, nCount - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throwErrno();
+        }
+        if (got == 0) break;
+        done += static_cast<UINT>(got);
+    }
+    return done;
+}
+
+void CFile::Write(const void* lpBuf, UINT nCount) {
+    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    const BYTE* in = static_cast<const BYTE*>(lpBuf);
+    UINT done = 0;
+    while (done < nCount) {
+        const ssize_t put = ::write(descriptor(), in + done, nCount - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throwErrno();
+        }
+        if (put == 0) throwCause(CFileException::diskFull, ENOSPC);
+        done += static_cast<UINT>(put);
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
+    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    if (nFrom > end) AfxThrowInvalidArgException();
+    const int whence = nFrom == begin ? SEEK_SET : nFrom == current ? SEEK_CUR : SEEK_END;
+    const off_t position = ::lseek(descriptor(), static_cast<off_t>(lOff), whence);
+    if (position < 0) {
+        const int error = errno;
+        throwCause(error == EINVAL ? CFileException::badSeek : CFileException::ErrnoToException(error), error);
+    }
+    return static_cast<ULONGLONG>(position);
+}
+
+ULONGLONG CFile::GetLength() const {
+    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    struct stat info;
+    if (::fstat(descriptor(), &info) != 0) throwErrno();
+    return static_cast<ULONGLONG>(info.st_size);
+}
+
+void CFile::SetLength(ULONGLONG dwNewLen) {
+    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    if (dwNewLen > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()))
+        throwCause(CFileException::badSeek, EINVAL);
+    if (::ftruncate(descriptor(), static_cast<off_t>(dwNewLen)) != 0) throwErrno();
+}
+
+ULONGLONG CFile::GetPosition() const {
+    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    const off_t position = ::lseek(descriptor(), 0, SEEK_CUR);
+    if (position < 0) throwErrno();
+    return static_cast<ULONGLONG>(position);
+}
+
+void CFile::Flush() {
+    if (m_hFile == INVALID_HANDLE_VALUE) return;
+    // Descriptors that cannot be synchronised (pipes, special files) have nothing to flush.
+    if (::fsync(descriptor()) != 0 && errno != EINVAL && errno != EROFS) throwErrno();
+}
+
+void CFile::Close() {
+    int error = 0;
+    if (m_hFile != INVALID_HANDLE_VALUE && ::close(descriptor()) != 0 && errno != EINTR) error = errno;
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_bCloseOnDelete = FALSE;
+    if (error) {
+        const CString name = m_strFileName;
+        m_strFileName.Empty();
+        AfxThrowFileException(CFileException::ErrnoToException(error), error, name);
+    }
+    m_strFileName.Empty();
+}
+
+void CFile::Abort() {
+    if (m_hFile != INVALID_HANDLE_VALUE) ::close(descriptor());
+    m_hFile = INVALID_HANDLE_VALUE;
+    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+}
+
+CString CFile::GetFileName() const {
+    return m_strFileName.Mid(nameStart(m_strFileName));
+}
+
+CString CFile::GetFileTitle() const {
+    const CString name = GetFileName();
+    const int dot = name.ReverseFind(u'.');
+    return dot < 0 ? name : name.Left(dot);
+}
+
+CString CFile::GetFilePath() const {
+    return m_strFileName;
+}
+
+void CFile::SetFilePath(LPCTSTR lpszNewName) {
+    m_strFileName = lpszNewName;
+}
+
+void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
+    const std::string from = ToUtf8(CString(lpszOldName));
+    const std::string to = ToUtf8(CString(lpszNewName));
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // File systems without the no-replace rename: test, then rename.
+        struct stat info;
+        if (::lstat(to.c_str(), &info) == 0)
+            error = EEXIST;
+        else if (::rename(from.c_str(), to.c_str()) == 0)
+            return;
+        else
+            error = errno;
+    }
+    CFileException::ThrowOsError(error, lpszOldName);
+}
+
+void CFile::Remove(LPCTSTR lpszFileName) {
+    const std::string path = ToUtf8(CString(lpszFileName));
+    if (::unlink(path.c_str()) != 0) CFileException::ThrowOsError(errno, lpszFileName);
+}
