@@ -1,13 +1,42 @@
-// The out-of-line parts of the MFC collections: the pointer map and the error path.
+// The out-of-line parts of the MFC collections: the archive forms of the serialisable
+// arrays, the pointer map and the error path.
 #include "platform/core/Collections.h"
 
-#include <stdexcept>
+#include "platform/core/Archive.h"
+#include "platform/core/Exceptions.h"
 
 namespace collections_detail {
 
-void throwInvalidArgument() { throw std::out_of_range("collection index or position out of range"); }
+void throwInvalidArgument() { AfxThrowInvalidArgException(); }
 
 }  // namespace collections_detail
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+
+void CStringArray::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD_PTR(GetSize()));
+        for (INT_PTR i = 0; i < GetSize(); ++i) ar << GetAt(i);
+        return;
+    }
+    // Every string record takes at least its one-byte length.
+    const DWORD_PTR count = ar.ReadCountChecked(1);
+    SetSize(INT_PTR(count));
+    for (INT_PTR i = 0; i < GetSize(); ++i) ar >> ElementAt(i);
+}
+
+IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
+
+void CDWordArray::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(DWORD_PTR(GetSize()));
+        for (INT_PTR i = 0; i < GetSize(); ++i) ar << GetAt(i);
+        return;
+    }
+    const DWORD_PTR count = ar.ReadCountChecked(sizeof(DWORD));
+    SetSize(INT_PTR(count));
+    for (INT_PTR i = 0; i < GetSize(); ++i) ar >> ElementAt(i);
+}
 
 CMapPtrToPtr::CMapPtrToPtr(INT_PTR /*blockSize: MFC's allocation granularity*/) {}
 

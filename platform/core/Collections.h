@@ -13,10 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
-
-class CArchive;
 
 // An opaque place in a list or map; null before the first and after the last entry.
 struct CollectionPosition;
@@ -27,17 +26,17 @@ namespace collections_detail {
 }
 
 template <typename TYPE, typename ARG_TYPE = const TYPE&>
-class CArray {
+class CArray : public CObject {
     static_assert(!std::is_same_v<TYPE, bool>, "CArray<bool> would not hold addressable elements");
 
 public:
     CArray() = default;
-    CArray(const CArray& other) : m_growBy(other.m_growBy) { Copy(other); }
+    CArray(const CArray& other) : CObject(), m_growBy(other.m_growBy) { Copy(other); }
     CArray& operator=(const CArray& other) {
         Copy(other);
         return *this;
     }
-    virtual ~CArray() = default;
+    ~CArray() override = default;
 
     INT_PTR GetSize() const { return INT_PTR(m_data.size()); }
     INT_PTR GetCount() const { return INT_PTR(m_data.size()); }
@@ -155,16 +154,20 @@ private:
     INT_PTR m_growBy = 0;
 };
 
+// The archive forms of the two serialisable arrays: the count (WriteCount), then each
+// element (CString records, or little-endian DWORDs).
 class CStringArray : public CArray<CString, const CString&> {
+    DECLARE_SERIAL(CStringArray)
 public:
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 };
 
 class CPtrArray : public CArray<void*, void*> {};
 
 class CDWordArray : public CArray<DWORD, DWORD> {
+    DECLARE_SERIAL(CDWordArray)
 public:
-    void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 };
 
 class CUIntArray : public CArray<UINT, UINT> {};
@@ -174,7 +177,7 @@ class CByteArray : public CArray<BYTE, BYTE> {};
 // A doubly linked list whose entries stay where they are while others come and go, so that
 // a POSITION stays valid until its own entry is removed.
 template <typename TYPE, typename ARG_TYPE = const TYPE&>
-class CList {
+class CList : public CObject {
     struct Node;
     using Nodes = std::list<std::unique_ptr<Node>>;
     struct Node {
@@ -185,7 +188,7 @@ class CList {
 public:
     CList() = default;
     explicit CList(INT_PTR /*blockSize: MFC's allocation granularity, no meaning here*/) {}
-    CList(const CList& other) { AddTail(&other); }
+    CList(const CList& other) : CObject() { AddTail(&other); }
     CList& operator=(const CList& other) {
         if (this != &other) {
             RemoveAll();
@@ -193,7 +196,7 @@ public:
         }
         return *this;
     }
-    virtual ~CList() = default;
+    ~CList() override = default;
 
     INT_PTR GetCount() const { return INT_PTR(m_nodes.size()); }
     INT_PTR GetSize() const { return GetCount(); }
@@ -318,12 +321,12 @@ public:
 
 // Pointer to pointer. Walks run in the order the keys were first added, so that the same
 // sequence of calls always walks the same way.
-class CMapPtrToPtr {
+class CMapPtrToPtr : public CObject {
 public:
     explicit CMapPtrToPtr(INT_PTR blockSize = 10);
     CMapPtrToPtr(const CMapPtrToPtr&) = delete;
     CMapPtrToPtr& operator=(const CMapPtrToPtr&) = delete;
-    virtual ~CMapPtrToPtr();
+    ~CMapPtrToPtr() override;
 
     INT_PTR GetCount() const { return m_entries.GetCount(); }
     INT_PTR GetSize() const { return m_entries.GetCount(); }

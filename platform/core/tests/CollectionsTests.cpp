@@ -4,9 +4,42 @@
 
 #include <vector>
 
+#include "platform/core/Archive.h"
 #include "platform/core/Collections.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/MemFile.h"
 
 namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes stored(CObject& object) {
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        object.Serialize(ar);
+    }
+    const ULONGLONG length = file.GetLength();
+    BYTE* block = file.Detach();
+    Bytes bytes(block, block + length);
+    free(block);
+    return bytes;
+}
+
+// Loads object from the bytes; returns the cause of the archive exception raised, or -1.
+int loaded(CObject& object, Bytes bytes) {
+    CMemFile file(bytes.data(), UINT(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    try {
+        object.Serialize(ar);
+    } catch (CArchiveException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        ar.Abort();
+        return cause;
+    }
+    return -1;
+}
 
 template <typename ARRAY>
 std::vector<int> contents(const ARRAY& array) {
@@ -172,16 +205,76 @@ TEST(CArray, ElementsOfTheArrayItselfSurviveAGrowth) {
 TEST(CArray, BadIndicesThrowInsteadOfTouchingMemory) {
     CUIntArray array;
     array.Add(1);
-    EXPECT_ANY_THROW(array.GetAt(1));
-    EXPECT_ANY_THROW(array[-1]);
-    EXPECT_ANY_THROW(array.SetAt(1, 5));
-    EXPECT_ANY_THROW(array.ElementAt(2));
-    EXPECT_ANY_THROW(array.RemoveAt(0, 2));
-    EXPECT_ANY_THROW(array.RemoveAt(-1));
-    EXPECT_ANY_THROW(array.InsertAt(-1, 3u));
-    EXPECT_ANY_THROW(array.SetAtGrow(-1, 3u));
-    EXPECT_ANY_THROW(array.SetSize(-2));
+    EXPECT_THROW(array.GetAt(1), CInvalidArgException*);
+    EXPECT_THROW(array[-1], CInvalidArgException*);
+    EXPECT_THROW(array.SetAt(1, 5), CInvalidArgException*);
+    EXPECT_THROW(array.ElementAt(2), CInvalidArgException*);
+    EXPECT_THROW(array.RemoveAt(0, 2), CInvalidArgException*);
+    EXPECT_THROW(array.RemoveAt(-1), CInvalidArgException*);
+    EXPECT_THROW(array.InsertAt(-1, 3u), CInvalidArgException*);
+    EXPECT_THROW(array.SetAtGrow(-1, 3u), CInvalidArgException*);
+    EXPECT_THROW(array.SetSize(-2), CInvalidArgException*);
     EXPECT_EQ(contents(array), (std::vector<int>{1}));
+}
+
+TEST(CStringArray, ArchivesCountThenStrings) {
+    CStringArray strings;
+    strings.Add(u"ab");
+    strings.Add(u"");
+    const Bytes bytes = {0x02, 0x00,                                            // count
+                         0xFF, 0xFE, 0xFF, 0x02, 0x61, 0x00, 0x62, 0x00,        // "ab"
+                         0xFF, 0xFE, 0xFF, 0x00};                               // ""
+    EXPECT_EQ(stored(strings), bytes);
+
+    CStringArray back;
+    back.Add(u"to be replaced");
+    back.Add(u"");
+    back.Add(u"");
+    EXPECT_EQ(loaded(back, bytes), -1);
+    ASSERT_EQ(back.GetSize(), 2);
+    EXPECT_EQ(back[0], CString(u"ab"));
+    EXPECT_TRUE(back[1].IsEmpty());
+}
+
+TEST(CStringArray, RefusesTruncatedAndDamagedArchives) {
+    const Bytes cases[] = {
+        {0x03, 0x00, 0xFF, 0xFE, 0xFF, 0x01, 0x61, 0x00},        // three announced, one there
+        {0x01, 0x00, 0xFF, 0xFE, 0xFF, 0x05, 0x61, 0x00},        // a string cut short
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFE, 0xFF},  // a count the bytes cannot hold
+        {0x02},
+    };
+    for (const Bytes& bytes : cases) {
+        CStringArray strings;
+        EXPECT_EQ(loaded(strings, bytes), CArchiveException::endOfFile) << bytes.size();
+    }
+}
+
+TEST(CDWordArray, ArchivesCountThenValues) {
+    CDWordArray values;
+    values.Add(1);
+    values.Add(0x12345678);
+    const Bytes bytes = {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(stored(values), bytes);
+    CDWordArray back;
+    EXPECT_EQ(loaded(back, bytes), -1);
+    EXPECT_EQ(contents(back), (std::vector<int>{1, 0x12345678}));
+
+    CDWordArray empty;
+    EXPECT_EQ(stored(empty), (Bytes{0x00, 0x00}));
+}
+
+TEST(CDWordArray, RefusesTruncatedAndDamagedArchives) {
+    const Bytes cases[] = {
+        {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x78, 0x56},              // second value cut
+        {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00, 0x00},  // 0x40000000 announced
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00},
+        {},
+    };
+    for (const Bytes& bytes : cases) {
+        CDWordArray values;
+        EXPECT_EQ(loaded(values, bytes), CArchiveException::endOfFile) << bytes.size();
+        EXPECT_LE(values.GetAllocSize(), 2);
+    }
 }
 
 TEST(CStringList, AddsAndWalksBothWays) {
@@ -240,12 +333,12 @@ TEST(CStringList, RemovesEntries) {
     EXPECT_EQ(forward(list), (std::vector<CString>{u"b", u"d"}));
     list.RemoveAll();
     EXPECT_TRUE(list.IsEmpty());
-    EXPECT_ANY_THROW(list.RemoveHead());
-    EXPECT_ANY_THROW(list.RemoveTail());
-    EXPECT_ANY_THROW(list.GetHead());
+    EXPECT_THROW(list.RemoveHead(), CInvalidArgException*);
+    EXPECT_THROW(list.RemoveTail(), CInvalidArgException*);
+    EXPECT_THROW(list.GetHead(), CInvalidArgException*);
     POSITION none = nullptr;
-    EXPECT_ANY_THROW(list.GetNext(none));
-    EXPECT_ANY_THROW(list.RemoveAt(nullptr));
+    EXPECT_THROW(list.GetNext(none), CInvalidArgException*);
+    EXPECT_THROW(list.RemoveAt(nullptr), CInvalidArgException*);
 }
 
 TEST(CStringList, CopiesAndAppendsLists) {
