@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <utility>
 
 #include "platform/core/Collections.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
 #include "tools/foundation/CustomDataRecord.h"
 #include "tools/foundation/HashMap.h"
@@ -86,7 +86,7 @@ void CCustomData::Assign(const CCustomData& other) {
         return;
     }
     BYTE* copy = static_cast<BYTE*>(std::malloc(other.m_size));
-    if (!copy) throw std::bad_alloc();
+    if (!copy) AfxThrowMemoryException();
     std::memcpy(copy, other.m_block, other.m_size);
     std::free(m_block);
     m_block = copy;
@@ -228,7 +228,7 @@ void CCustomData::RemoveCustom(UINT id) {
 int CCustomData::ChangeID(UINT from, UINT to) {
     if (FindRecord(from) == kNoRecord) return 0;
     if (from == to) return 1;
-    RemoveCustom(to);
+    while (FindRecord(to) != kNoRecord) RemoveCustom(to);  // a received block may repeat an id
     storeUInt(m_block + FindRecord(from) + kIdOffset, to);
     return 1;
 }

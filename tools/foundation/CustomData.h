@@ -64,6 +64,7 @@ public:
     static constexpr UINT kBlobRecordHeaderSize = 12;
 
     CCustomData() = default;
+    // Deep copies; a block that cannot be allocated raises CMemoryException.
     CCustomData(const CCustomData& other);
     CCustomData(CCustomData&& other) noexcept;
     CCustomData& operator=(const CCustomData& other);
@@ -197,7 +198,8 @@ protected:
     int CustomDataFromRaw(CCustomData& target, const void* blob, UINT size) const;
     // Adds the records of an old record list ({id, size, more, data, 3 bytes of slack}, up to
     // the first record whose `more` is 0) to target as untyped records. A list that runs
-    // past its `size` bytes is refused: 0, target unchanged.
+    // past its `size` bytes is refused: 0, target unchanged. The list must not lie in
+    // target's own block.
     int ConvertPreviousData(CCustomData& target, const void* list, UINT size) const;
     // Reads the size and record list of an old archive form.
     void ReadPreviousVersion(CArchive& archive);

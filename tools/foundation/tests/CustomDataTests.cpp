@@ -420,6 +420,16 @@ TEST(CustomDataIds, ChangeIdKeepsThePosition) {
     EXPECT_EQ(bag.ChangeID('NONE', 'DDDD'), 0);
     EXPECT_EQ(idsInOrder(bag), (std::vector<UINT>{'BBBB', 'DDDD'}));
     EXPECT_EQ(intOf(bag, 'DDDD'), 3);
+
+    // A received block may hold an id twice: every record of the target id goes.
+    Bytes twice;
+    twice.u64(1).text("BBBB").u32(4).text("TNI ").raw({1, 0, 0, 0});
+    twice.u64(1).text("AAAA").u32(4).text("TNI ").raw({2, 0, 0, 0});
+    twice.u64(0).text("BBBB").u32(4).text("TNI ").raw({3, 0, 0, 0});
+    ASSERT_EQ(bag.SetData(twice.data(), twice.size()), 1);
+    EXPECT_EQ(bag.ChangeID('AAAA', 'BBBB'), 1);
+    EXPECT_EQ(idsInOrder(bag), (std::vector<UINT>{'BBBB'}));
+    EXPECT_EQ(intOf(bag, 'BBBB'), 2);
 }
 
 // --- nested bags and stored objects ------------------------------------------------------
