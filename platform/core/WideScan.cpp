@@ -245,8 +245,8 @@ private:
         m_source.Advance(scanned.length);
         m_converted = true;
         if (field.suppress) return Step::Done;
-        // Digits beyond 64 bits wrap as the runtime's accumulation does; the value is then
-        // cut to the size the prefix names.
+        // The value (saturated at 64 bits) is cut to the size the prefix names, as the
+        // runtime cuts its accumulator: "2147483648" with %d gives INT_MIN.
         std::uint64_t value = scanned.negative ? std::uint64_t(0) - scanned.magnitude : scanned.magnitude;
         if (field.bits < 64) value &= (std::uint64_t(1) << field.bits) - 1;
         if (!storeInteger(nextArg(), value, isSigned, field.bits)) return Step::MatchFailure;
