@@ -24,17 +24,6 @@ HANDLE handleOf(int fd) {
     return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd));
 }
 
-// The absolute, lexically normalised form of a path, as the file keeps it.
-CString absolutePath(const CString& path) {
-    std::filesystem::path p(ToUtf8(path));
-    if (p.is_relative()) {
-        std::error_code ignored;
-        const std::filesystem::path here = std::filesystem::current_path(ignored);
-        if (!here.empty()) p = here / p;
-    }
-    return FromUtf8(p.lexically_normal().string());
-}
-
 int nameStart(const CString& path) {
     return path.ReverseFind(u'/') + 1;
 }
@@ -52,6 +41,16 @@ bool lockForSharing(int fd, UINT flags) {
 }
 
 }  // namespace
+
+CString absoluteFilePath(const CString& path) {
+    std::filesystem::path p(ToUtf8(path));
+    if (p.is_relative()) {
+        std::error_code ignored;
+        const std::filesystem::path here = std::filesystem::current_path(ignored);
+        if (!here.empty()) p = here / p;
+    }
+    return FromUtf8(p.lexically_normal().string());
+}
 
 CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE) {}
 
@@ -117,7 +116,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 
     m_hFile = handleOf(fd);
     m_bCloseOnDelete = TRUE;
-    m_strFileName = absolutePath(given);
+    m_strFileName = absoluteFilePath(given);
     return TRUE;
 }
 

@@ -84,3 +84,7 @@ protected:
 
     CString m_strFileName;
 };
+
+// The absolute, lexically normalised form of a path ("." and ".." resolved as text, links
+// not followed), as files and searches keep it.
+CString absoluteFilePath(const CString& path);
