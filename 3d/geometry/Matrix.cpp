@@ -67,12 +67,13 @@ C4x4Matrix::C4x4Matrix(const C4x4Matrix& other) {
 }
 
 void C4x4Matrix::Serialize(CArchive& ar) {
-    for (float& value : m) {
-        if (ar.IsStoring())
-            ar << value;
-        else
-            ar >> value;
+    if (ar.IsStoring()) {
+        for (float value : m) ar << value;
+        return;
     }
+    float loaded[16];
+    for (float& value : loaded) ar >> value;
+    std::memcpy(m, loaded, sizeof m);
 }
 
 C4x4Matrix& C4x4Matrix::operator=(const C4x4Matrix& other) {

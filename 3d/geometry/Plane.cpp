@@ -14,10 +14,16 @@ C4DVector& C4DVector::operator=(const C3DVector& v) {
 }
 
 void C4DVector::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         ar << a << b << c << d;
-    else
-        ar >> a >> b >> c >> d;
+        return;
+    }
+    double va, vb, vc, vd;
+    ar >> va >> vb >> vc >> vd;
+    a = va;
+    b = vb;
+    c = vc;
+    d = vd;
 }
 
 void C4DVector::InitFromPoint(const C3DPoint& p) {

@@ -121,11 +121,17 @@ C2DPoint& C2DPoint::operator=(const C2DPoint& other) {
 }
 
 void C2DPoint::Serialize(CArchive& ar) {
-    CPt::Serialize(ar);
-    if (ar.IsStoring())
-        ar << x << y;
-    else
-        ar >> x >> y;
+    if (ar.IsStoring()) {
+        ar << m_flags << x << y;
+        return;
+    }
+    // Read whole before anything changes, so that a short record leaves the point as it was.
+    UINT flags;
+    float px, py;
+    ar >> flags >> px >> py;
+    m_flags = flags;
+    x = px;
+    y = py;
 }
 
 CPt& C2DPoint::operator=(const C4DPoint& values) {

@@ -9,11 +9,20 @@
 
 namespace {
 
-void serializeXYZ(CArchive& ar, float& x, float& y, float& z) {
-    if (ar.IsStoring())
-        ar << x << y << z;
-    else
-        ar >> x >> y >> z;
+// The record of a point or vector: flags, x, y, z. A load reads it whole before anything
+// changes, so that a short record leaves the value as it was.
+void serializeRecord(CArchive& ar, UINT& flags, float& x, float& y, float& z) {
+    if (ar.IsStoring()) {
+        ar << flags << x << y << z;
+        return;
+    }
+    UINT f;
+    float px, py, pz;
+    ar >> f >> px >> py >> pz;
+    flags = f;
+    x = px;
+    y = py;
+    z = pz;
 }
 
 // Takes up to three components from another kind of point through its generic values,
@@ -40,8 +49,7 @@ C3DPoint& C3DPoint::operator=(const C3DPoint& other) {
 }
 
 void C3DPoint::Serialize(CArchive& ar) {
-    CPt::Serialize(ar);
-    serializeXYZ(ar, x, y, z);
+    serializeRecord(ar, m_flags, x, y, z);
 }
 
 CPt& C3DPoint::operator=(const C4DPoint& values) {
@@ -124,8 +132,7 @@ C3DVector& C3DVector::operator=(const C3DVector& other) {
 }
 
 void C3DVector::Serialize(CArchive& ar) {
-    CPt::Serialize(ar);
-    serializeXYZ(ar, x, y, z);
+    serializeRecord(ar, m_flags, x, y, z);
 }
 
 CPt& C3DVector::operator=(const C4DPoint& values) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "3d/geometry/Matrix.h"
+#include "3d/geometry/tests/ArchiveBytes.h"
 
 namespace {
 
@@ -256,6 +257,23 @@ TEST(Matrix, InitSwapCases) {
         const C3DPoint p = C3DPoint(1.0f, 2.0f, 3.0f) * swap;
         EXPECT_EQ(p, C3DPoint(c.x, c.y, c.z)) << "code " << c.code << " gives " << p.x << "," << p.y << "," << p.z;
     }
+}
+
+TEST(Matrix, ArchiveIsSixteenFloatsInRowOrder) {
+    using geometry_test::Bytes;
+    C4x4Matrix m(1);
+    m.InitTranslation(1.0f, 2.0f, 3.0f);
+    Bytes expected;
+    expected.f32(1).f32(0).f32(0).f32(1).f32(0).f32(1).f32(0).f32(2).f32(0).f32(0).f32(1).f32(3);
+    expected.f32(0).f32(0).f32(0).f32(1);
+    EXPECT_EQ(geometry_test::storeBytes([&](CArchive& ar) { m.Serialize(ar); }), expected.vec());
+    C4x4Matrix loaded(1);
+    geometry_test::loadBytes(expected.vec(), [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_EQ(loaded, m);
+    C4x4Matrix cut(1);
+    EXPECT_EQ(geometry_test::loadError(expected.cut(4), [&](CArchive& ar) { cut.Serialize(ar); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(cut, C4x4Matrix(1));  // a short record changes nothing
 }
 
 }  // namespace

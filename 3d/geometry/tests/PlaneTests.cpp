@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "3d/geometry/Plane.h"
+#include "3d/geometry/tests/ArchiveBytes.h"
 
 namespace {
 
@@ -44,6 +45,23 @@ TEST(Plane, FourDVectorLengthIgnoresDButTheDotProductTakesIt) {
     normal.Normal(C4DVector(1.0, 0.0, 0.0), C4DVector(0.0, 1.0, 0.0));
     EXPECT_EQ(normal.c, 1.0);
     EXPECT_EQ(normal.d, 3.0);
+}
+
+TEST(Plane, ArchiveIsFourDoubles) {
+    using geometry_test::Bytes;
+    const C4DVector plane(0.0, 0.6, 0.8, -2.5);
+    Bytes expected;
+    expected.f64(0.0).f64(0.6).f64(0.8).f64(-2.5);
+    C4DVector copy(plane);
+    EXPECT_EQ(geometry_test::storeBytes([&](CArchive& ar) { copy.Serialize(ar); }), expected.vec());
+    C4DVector loaded;
+    geometry_test::loadBytes(expected.vec(), [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_EQ(loaded.b, 0.6);
+    EXPECT_EQ(loaded.d, -2.5);
+    C4DVector cut(1.0, 2.0, 3.0, 4.0);
+    EXPECT_EQ(geometry_test::loadError(expected.cut(1), [&](CArchive& ar) { cut.Serialize(ar); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(cut.a, 1.0);  // a short record changes nothing
 }
 
 }  // namespace

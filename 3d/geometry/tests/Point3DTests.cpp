@@ -7,6 +7,7 @@
 
 #include "3d/geometry/Plane.h"
 #include "3d/geometry/Point3D.h"
+#include "3d/geometry/tests/ArchiveBytes.h"
 #include "tools/foundation/CustomData.h"
 
 namespace {
@@ -115,6 +116,32 @@ TEST(Point3D, LengthNormalizeAndInvert) {
     EXPECT_EQ(inverted.x, 0.5f);
     EXPECT_TRUE(std::isinf(inverted.y) && inverted.y > 0);
     EXPECT_EQ(inverted.z, 0.25f);
+}
+
+TEST(Point3D, ArchiveIsFlagsAndThreeFloats) {
+    using geometry_test::Bytes;
+    C3DPoint p(1.0f, -2.5f, 3.25f);
+    p.SetFlags(POINT_BORDER | POINT_OPTIMIZABLE, 1);
+    Bytes expected;
+    expected.u32(0x100002).f32(1.0f).f32(-2.5f).f32(3.25f);
+    EXPECT_EQ(geometry_test::storeBytes([&](CArchive& ar) { p.Serialize(ar); }), expected.vec());
+    C3DVector v(1.0f, -2.5f, 3.25f);
+    v.SetFlags(POINT_BORDER | POINT_OPTIMIZABLE, 1);
+    EXPECT_EQ(geometry_test::storeBytes([&](CArchive& ar) { v.Serialize(ar); }), expected.vec());
+
+    C3DPoint loaded;
+    geometry_test::loadBytes(expected.vec(), [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_EQ(loaded, p);
+    EXPECT_EQ(loaded.GetFlags(), 0x100002u);
+    C3DVector loadedVector;
+    geometry_test::loadBytes(expected.vec(), [&](CArchive& ar) { loadedVector.Serialize(ar); });
+    EXPECT_EQ(loadedVector, v);
+
+    C3DPoint cut(7.0f, 8.0f, 9.0f);
+    EXPECT_EQ(geometry_test::loadError(expected.cut(2), [&](CArchive& ar) { cut.Serialize(ar); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(cut, C3DPoint(7.0f, 8.0f, 9.0f));  // a short record changes nothing
+    EXPECT_EQ(cut.GetFlags(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "3d/geometry/Point.h"
 #include "3d/geometry/Point3D.h"
+#include "3d/geometry/tests/ArchiveBytes.h"
 #include "tools/foundation/CustomData.h"
 
 namespace {
@@ -144,6 +145,29 @@ TEST(Point, FourDPointHashAddsTheRawBitPatterns) {
         EXPECT_EQ(static_cast<unsigned int>(p), c.hash) << c.count << " " << c.v0 << " " << c.v1;
     }
     EXPECT_EQ(C4DPoint(0, 0) != C4DPoint(0, 0), 0);
+}
+
+TEST(Point, PlanarPointArchiveIsFlagsXY) {
+    using geometry_test::Bytes;
+    C2DPoint p(1.5f, -2.0f);
+    p.SetFlags(0x100021, 1);
+    p.GetCustomData(1)->SetUInt('POOI', 3);  // not part of the record
+    Bytes expected;
+    expected.u32(0x100021).f32(1.5f).f32(-2.0f);
+    EXPECT_EQ(geometry_test::storeBytes([&](CArchive& ar) { p.Serialize(ar); }), expected.vec());
+
+    C2DPoint loaded;
+    geometry_test::loadBytes(expected.vec(), [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_EQ(loaded.GetFlags(), 0x100021u);
+    EXPECT_EQ(loaded.x, 1.5f);
+    EXPECT_EQ(loaded.y, -2.0f);
+    EXPECT_EQ(loaded.GetCustomData(), nullptr);
+
+    C2DPoint cut(7.0f, 8.0f);
+    EXPECT_EQ(geometry_test::loadError(expected.cut(1), [&](CArchive& ar) { cut.Serialize(ar); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(cut.GetFlags(), 0u);  // a short record changes nothing
+    EXPECT_EQ(cut.x, 7.0f);
 }
 
 }  // namespace
