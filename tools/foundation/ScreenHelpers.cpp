@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/core/SystemInfo.h"
+
 namespace {
 
 // The virtual keys used here (the Windows values).
@@ -31,6 +33,8 @@ constexpr BYTE kModControl = 0x02;
 constexpr BYTE kModShift = 0x04;
 
 constexpr UINT kModifierMask = 0x1 | 0x2 | 0x4;
+
+constexpr DWORD kPlatformWin32CE = 3;
 
 }  // namespace
 
@@ -83,7 +87,7 @@ bool ClassifyWinVer(DWORD platformId, DWORD major, DWORD minor, DWORD build, int
     struct Entry { int number; const char16_t* name; };
     Entry found{0, nullptr};
     switch (platformId) {
-    case WINVER_PLATFORM_WIN32_WINDOWS:
+    case VER_PLATFORM_WIN32_WINDOWS:
         if (major != 4)
             break;
         if (minor < 10) {
@@ -104,7 +108,7 @@ bool ClassifyWinVer(DWORD platformId, DWORD major, DWORD minor, DWORD build, int
             found = {7, u"Windows ME"};
         }
         break;
-    case WINVER_PLATFORM_WIN32_NT:
+    case VER_PLATFORM_WIN32_NT:
         if (major == 3 && minor == 51)
             found = {101, u"Windows NT 3.51"};
         else if (major == 4 && minor == 0)
@@ -120,7 +124,7 @@ bool ClassifyWinVer(DWORD platformId, DWORD major, DWORD minor, DWORD build, int
         else if (major >= 6)
             found = {106, u"unknown Windows version"};
         break;
-    case WINVER_PLATFORM_WIN32_CE:
+    case kPlatformWin32CE:
         found = {201, u"Windows CE"};
         break;
     default:
@@ -131,4 +135,39 @@ bool ClassifyWinVer(DWORD platformId, DWORD major, DWORD minor, DWORD build, int
     number = found.number;
     name = found.name;
     return true;
+}
+
+int GetWinVer(int* number, CString* name) {
+    struct Detected {
+        std::mutex lock;
+        int number = 0;
+        CString name{u"unknown Windows version"};
+        bool known = false;
+    };
+    static Detected detected;
+    std::lock_guard<std::mutex> guard(detected.lock);
+    if (!detected.known) {
+        OSVERSIONINFOW info{};
+        info.dwOSVersionInfoSize = sizeof info;
+        int found = detected.number;
+        CString foundName;
+        if (GetVersionExW(&info) &&
+            ClassifyWinVer(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber, found, foundName)) {
+            detected.number = found;
+            detected.name = foundName;
+            detected.known = true;
+        } else {
+            // Not kept: the next call asks again.
+            if (number)
+                *number = detected.number;
+            if (name)
+                name->Empty();
+            return 1;
+        }
+    }
+    if (number)
+        *number = detected.number;
+    if (name)
+        *name = detected.name;
+    return 1;
 }

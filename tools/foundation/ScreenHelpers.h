@@ -24,16 +24,13 @@ void HotKey2OrvKey(WORD hotKey, UINT& key, UINT& modifiers);
 // The library's key and modifiers as a hot-key control value; other modifier bits drop.
 WORD OrvKey2HotKey(UINT key, UINT modifiers);
 
-// The platform families of the version record.
-enum : DWORD {
-    WINVER_PLATFORM_WIN32S = 0,
-    WINVER_PLATFORM_WIN32_WINDOWS = 1,   // Windows 9x
-    WINVER_PLATFORM_WIN32_NT = 2,
-    WINVER_PLATFORM_WIN32_CE = 3,
-};
-
 // The version table: 1 to 7 the Windows 9x releases, 101 to 106 the NT releases, 201
+// Windows CE. platformId is a VER_PLATFORM_ value of platform/core/SystemInfo.h, or 3 for
 // Windows CE. Returns false for a combination the table does not know; number and name
 // are then left as they are. Only the low 16 bits of the build count.
 bool ClassifyWinVer(DWORD platformId, DWORD major, DWORD minor, DWORD build, int& number, CString& name);
 
+
+// The number (always) and the name (when asked) of the running system; kept for the
+// process after the first successful detection. Returns 1.
+int GetWinVer(int* number, CString* name);

@@ -110,3 +110,22 @@ TEST(ClassifyWinVer, LeavesUnknownCombinationsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GetWinVer, ReportsThePlatformsFixedVersion) {
+    // The platform answers Windows NT 6.1, which the table names number 106.
+    for (int call = 0; call < 2; ++call) {
+        int number = -1;
+        CString name;
+        EXPECT_EQ(GetWinVer(&number, &name), 1);
+        EXPECT_EQ(number, 106);
+        EXPECT_EQ(name, CString(u"unknown Windows version"));
+    }
+    int number = -1;
+    EXPECT_EQ(GetWinVer(&number, nullptr), 1);
+    EXPECT_EQ(number, 106);
+    EXPECT_EQ(GetWinVer(nullptr, nullptr), 1);
+}
+
+}  // namespace
