@@ -31,6 +31,8 @@ struct CHashKeyTraits {
         } else if constexpr (requires { { key.GetHashValue() } -> std::convertible_to<UINT>; }) {
             return static_cast<UINT>(key.GetHashValue());
         } else {
+            static_assert(requires { static_cast<UINT>(key); },
+                          "a key class needs GetHashValue(), a conversion to unsigned int or a CHashKeyTraits specialisation");
             return static_cast<UINT>(key);
         }
     }
