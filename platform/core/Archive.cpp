@@ -455,11 +455,11 @@ CArchive& operator<<(CArchive& ar, const CString& text) {
 CArchive& operator>>(CArchive& ar, CString& text) {
     UINT unitBytes = 1;
     const ULONGLONG length = readStringLength(ar, unitBytes);
-    if (length > static_cast<ULONGLONG>(std::numeric_limits<int>::max())) ar.throwArchive(CArchiveException::genericException);
     const ULONGLONG bytes = length * unitBytes;
     // Checked before anything is allocated: the stream must still hold the announced text.
     const ULONGLONG buffered = static_cast<ULONGLONG>(ar.m_bufMax - ar.m_bufCur);
     if (bytes > buffered && bytes > ar.GetBytesLeftToLoad()) ar.throwArchive(CArchiveException::endOfFile);
+    if (length > static_cast<ULONGLONG>(std::numeric_limits<int>::max())) ar.throwArchive(CArchiveException::genericException);
 
     auto readAll = [&ar](void* target, ULONGLONG count) {
         BYTE* out = static_cast<BYTE*>(target);
