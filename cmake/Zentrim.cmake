@@ -1,5 +1,7 @@
 # Build helpers shared by every library of the tree.
 
+include(Resources)
+
 # zentrim_add_library(NAME FOLDER... LINK lib... [RESOURCES file.rc...])
 # A shared library made of every source in the given folders (tests/ excluded).
 function(zentrim_add_library name)

@@ -37,6 +37,11 @@ AFX_MODULE_STATE::AFX_MODULE_STATE(BOOL dll, HINSTANCE instance, BOOL system)
 }
 
 AFX_MODULE_STATE::~AFX_MODULE_STATE() {
+    // A state made later at the same address must not find this one's handles (other
+    // threads' entries cannot be reached; states normally live as long as the process).
+    auto& handles = tModule.resourceHandles;
+    handles.erase(std::remove_if(handles.begin(), handles.end(), [this](const auto& e) { return e.first == this; }), handles.end());
+    if (tModule.current == this) tModule.current = nullptr;
     std::lock_guard<std::mutex> guard(chainLock());
     auto& states = moduleStates();
     states.erase(std::remove(states.begin(), states.end(), this), states.end());
