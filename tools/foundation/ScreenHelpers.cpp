@@ -151,23 +151,17 @@ int GetWinVer(int* number, CString* name) {
         info.dwOSVersionInfoSize = sizeof info;
         int found = detected.number;
         CString foundName;
-        if (GetVersionExW(&info) &&
-            ClassifyWinVer(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber, found, foundName)) {
+        detected.known = GetVersionExW(&info) && ClassifyWinVer(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion,
+                                                                info.dwBuildNumber, found, foundName);
+        if (detected.known) {
             detected.number = found;
             detected.name = foundName;
-            detected.known = true;
-        } else {
-            // Not kept: the next call asks again.
-            if (number)
-                *number = detected.number;
-            if (name)
-                name->Empty();
-            return 1;
         }
     }
+    // An unknown system keeps the previous number with no name, and is asked again next time.
     if (number)
         *number = detected.number;
     if (name)
-        *name = detected.name;
+        *name = detected.known ? detected.name : CString();
     return 1;
 }

@@ -30,7 +30,6 @@ WORD OrvKey2HotKey(UINT key, UINT modifiers);
 // are then left as they are. Only the low 16 bits of the build count.
 bool ClassifyWinVer(DWORD platformId, DWORD major, DWORD minor, DWORD build, int& number, CString& name);
 
-
 // The number (always) and the name (when asked) of the running system; kept for the
 // process after the first successful detection. Returns 1.
 int GetWinVer(int* number, CString* name);
