@@ -473,7 +473,7 @@ void CSimpleCollection<KEY, COUNT>::SetSize(UINT slots, UINT defaultCapacity, UI
     m_slotCount = slots;
     if (flags & SIZE_RESIZE_KEPT) {
         const UINT kept = std::min(slots, old);
-        for (UINT i = 0; i < kept; ++i) SetSlotSize(i, d, (flags & SIZE_EMPTY_SLOTS) ? 0 : SLOT_SET_COUNT);
+        for (UINT i = 0; i < kept; ++i) SetSlotSize(i, d, (flags & SIZE_EMPTY_SLOTS) ? 0u : UINT(SLOT_SET_COUNT));
     }
     if (d != 0 && slots > old) ConstructSlots(int(old), int(slots - old));
 
