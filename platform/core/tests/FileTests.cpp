@@ -9,6 +9,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/File.h"
