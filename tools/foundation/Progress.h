@@ -27,6 +27,9 @@ class ProcessProgressInfo;
 
 using ProgressCallback = int (*)(UINT flags, const ProcessProgressInfo& info, void* data);
 
+// Calls the top callback of the progress stack (below) with the flags, the record and its
+// data, and answers its result; 0 with an empty stack. With PROGRESS_ASK_CANCEL the result
+// becomes the top entry's cancel answer.
 int progressCallCallback(UINT flags, const ProcessProgressInfo& info);
 
 // The record handed to a progress callback. Its end reports the end of the operation, so
@@ -50,9 +53,6 @@ public:
 void progressPushCallback(ProgressCallback callback, void* data);
 // Removes the top entry and answers its cancel answer; 0 when the stack is empty.
 int progressPopCallback();
-// progressCallCallback, declared above: calls the top callback and answers its result (0
-// with an empty stack); with PROGRESS_ASK_CANCEL the result becomes the top entry's cancel
-// answer.
 // The top callback and its data; null and null when the stack is empty.
 ProgressCallback progressGetCallback(void*& data);
 // The top entry's cancel answer; 0 when the stack is empty.
