@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -226,6 +227,51 @@ CString CFile::GetFilePath() const {
 
 void CFile::SetFilePath(LPCTSTR lpszNewName) {
     m_strFileName = lpszNewName;
+}
+
+namespace {
+
+CTime timeOf(const struct statx_timestamp& stamp) {
+    return CTime(static_cast<__time64_t>(stamp.tv_sec));
+}
+
+// Fills everything but the full name from the file's status; FALSE when it cannot be read.
+BOOL statusOf(int folder, const char* path, int flags, const CString& name, CFileStatus& status) {
+    struct statx info;
+    if (::statx(folder, path, flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return FALSE;
+    status.m_mtime = timeOf(info.stx_mtime);
+    status.m_atime = timeOf(info.stx_atime);
+    status.m_ctime = (info.stx_mask & STATX_BTIME) ? timeOf(info.stx_btime) : status.m_mtime;
+    const bool isDirectory = S_ISDIR(info.stx_mode);
+    status.m_size = isDirectory ? 0 : info.stx_size;
+    BYTE attributes = CFile::normal;
+    if (isDirectory) attributes |= CFile::directory;
+    if ((info.stx_mode & S_IWUSR) == 0) attributes |= CFile::readOnly;
+    const CString base = name.Mid(name.ReverseFind(u'/') + 1);
+    if (base.GetLength() > 0 && base[0] == u'.' && base != u"." && base != u"..") attributes |= CFile::hidden;
+    status.m_attribute = attributes;
+    status._m_padding = 0;
+    return TRUE;
+}
+
+BOOL copyFullName(const CString& path, CFileStatus& status) {
+    if (path.GetLength() >= MAX_PATH) return FALSE;
+    std::copy(path.GetString(), path.GetString() + path.GetLength() + 1, status.m_szFullName);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL CFile::GetStatus(CFileStatus& rStatus) const {
+    if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+    return copyFullName(m_strFileName, rStatus) && statusOf(descriptor(), "", AT_EMPTY_PATH, m_strFileName, rStatus);
+}
+
+BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus) {
+    const CString given(lpszFileName);
+    const CString path = absoluteFilePath(given);
+    if (given.IsEmpty() || !copyFullName(path, rStatus)) return FALSE;
+    return statusOf(AT_FDCWD, ToUtf8(given).c_str(), 0, path, rStatus);
 }
 
 void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {

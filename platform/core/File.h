@@ -12,9 +12,22 @@
 // Failures raise CFileException* (Open reports into the caller's exception object instead).
 #include "platform/core/Object.h"
 #include "platform/core/String.h"
+#include "platform/core/Time.h"
 #include "platform/core/WinTypes.h"
 
 class CFileException;
+
+// What GetStatus tells of a file. m_ctime is the creation time where the file system keeps
+// one, else the last write.
+struct CFileStatus {
+    CTime m_ctime;
+    CTime m_mtime;
+    CTime m_atime;
+    ULONGLONG m_size;
+    BYTE m_attribute;   // CFile::Attribute bits
+    BYTE _m_padding;
+    TCHAR m_szFullName[MAX_PATH];
+};
 
 class CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
@@ -35,6 +48,8 @@ public:
         typeBinary = 0x8000,
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+    // File attributes; hidden marks names that begin with a dot.
+    enum Attribute : BYTE { normal = 0x00, readOnly = 0x01, hidden = 0x02, system = 0x04, volume = 0x08, directory = 0x10, archive = 0x20 };
 
     static const HANDLE hFileNull;
 
@@ -66,6 +81,10 @@ public:
     virtual CString GetFileTitle() const;   // name without its extension
     virtual CString GetFilePath() const;    // absolute path
     virtual void SetFilePath(LPCTSTR lpszNewName);
+
+    // FALSE when the file cannot be asked (or its absolute path does not fit m_szFullName).
+    BOOL GetStatus(CFileStatus& rStatus) const;
+    static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
 
     // Renames a file; fails (accessDenied) when the new name exists.
     static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,35 @@ TEST(DiskFile, RenameNeverReplacesAndRemoveTakesOnlyFiles) {
     EXPECT_EQ(fileCause([&] { CFile::Remove(wide(folder.Join("c"))); }), CFileException::fileNotFound);
     ::mkdir(folder.Join("dir").c_str(), 0700);
     EXPECT_EQ(fileCause([&] { CFile::Remove(wide(folder.Join("dir"))); }), CFileException::accessDenied);
+}
+
+TEST(DiskFile, StatusGivesSizeTimesAttributesAndTheFullName) {
+    TempFolder folder;
+    ::mkdir(folder.Join("sub").c_str(), 0700);
+    const std::string path = folder.Join(".config");
+    writeFile(path, "12345");
+    const struct timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ::chmod(path.c_str(), 0444);
+
+    CFileStatus status{};
+    ASSERT_TRUE(CFile::GetStatus(wide(folder.Join("sub/../.config")), status));
+    EXPECT_EQ(status.m_size, 5u);
+    EXPECT_EQ(status.m_mtime.GetTime(), 1234567890);
+    EXPECT_EQ(status.m_atime.GetTime(), 1000000000);
+    EXPECT_EQ(status.m_attribute, CFile::readOnly | CFile::hidden);
+    EXPECT_EQ(CString(status.m_szFullName), wide(path));
+
+    CFile file(wide(path), CFile::modeRead);
+    CFileStatus open{};
+    ASSERT_TRUE(file.GetStatus(open));
+    EXPECT_EQ(open.m_size, 5u);
+    EXPECT_EQ(CString(open.m_szFullName), wide(path));
+
+    ASSERT_TRUE(CFile::GetStatus(wide(folder.Path()), status));
+    EXPECT_EQ(status.m_attribute & CFile::directory, CFile::directory);
+    EXPECT_FALSE(CFile::GetStatus(wide(folder.Join("missing")), status));
+    EXPECT_FALSE(CFile::GetStatus(wide(folder.Join(std::string(300, 'n'))), status));
 }
 
 // ---------------------------------------------------------------- CMemFile
