@@ -1,0 +1,49 @@
+// The geometry bundle handed to every geometry algorithm.
+#include "3d/geometry/GeomInfo.h"
+
+#include "3d/geometry/DependentChannels.h"
+#include "3d/geometry/FaceList3D.h"
+#include "3d/geometry/PointList.h"
+#include "3d/scene/BaseObject.h"
+#include "3d/scene/SceneNode.h"
+
+CGeomInfo::CGeomInfo(C3DSceneNode* node) : m_pNode(node) {
+    TakeSourcesOf(node ? node->GetObject(0) : nullptr);
+}
+
+CGeomInfo::CGeomInfo(C3DBaseObject* object) {
+    TakeSourcesOf(object);
+}
+
+CGeomInfo::CGeomInfo(CFaceList* faces, CPointList* points) : m_pSrcPoints(points), m_pSrcFaces(faces) {}
+
+void CGeomInfo::TakeSourcesOf(C3DBaseObject* object) {
+    m_pObject = object;
+    if (!object) return;
+    m_pSrcPoints = object->GetPointList();
+    m_pSrcFaces = object->GetFaceList();
+    m_pSrcChannels = object->GetChannels();
+}
+
+CGeomInfo CGeomInfo::Copy(_CopyMode mode) const {
+    CGeomInfo copy(*this);
+    if (mode == COPY_ALL) return copy;
+    if (mode != COPY_SOURCES) {
+        if (m_pDstPoints) copy.m_pSrcPoints = m_pDstPoints;
+        if (m_pDstFaces) copy.m_pSrcFaces = m_pDstFaces;
+        if (m_pDstChannels) copy.m_pSrcChannels = m_pDstChannels;
+    }
+    copy.m_pDstPoints = nullptr;
+    copy.m_pDstFaces = nullptr;
+    copy.m_pDstChannels = nullptr;
+    return copy;
+}
+
+C3DPointList* CGeomInfo::GetSrc3DPointList() const { return static_cast<C3DPointList*>(m_pSrcPoints); }
+C3DPointList* CGeomInfo::GetDst3DPointList() const { return static_cast<C3DPointList*>(m_pDstPoints); }
+C3DFaceList* CGeomInfo::GetSrc3DFaceList() const { return static_cast<C3DFaceList*>(m_pSrcFaces); }
+C3DFaceList* CGeomInfo::GetDst3DFaceList() const { return static_cast<C3DFaceList*>(m_pDstFaces); }
+
+int CGeomInfo::GetChannelSize() const {
+    return m_pSrcChannels ? static_cast<int>(m_pSrcChannels->GetSize()) : 0;
+}
