@@ -165,14 +165,20 @@ private:
     // Combines the arrays A and B into out by the type (see _ConnectionInfoType); out's count.
     int GetConnectionSet(const int* a, int na, const int* b, int nb, CHashTable<int>& out,
                          _ConnectionInfoType type) const;
-    // The helper form of a set query: the helper's set emptied, filled, turned into its array.
-    static void clearSet(CHashTable<int>& set);
     // The point neighbourhood of p into the set (p excluded).
     void collectPointNeighbours(CHashTable<int>& out, int point, _ConnectionInfoType type);
-    // Faces around both a and b (each listed once) into out.
-    void collectFacesAlongEdge(CHashTable<int>& out, int a, int b) const;
+    // Corners of face i straight from the store (no binding); null and 0 outside the list.
+    const int* cornersOf(int face, int& n) const;
+    const CFace* faceAt(int i) const { return static_cast<const CFace*>(CElementArray::ElementAt(i)); }
+    CFace* faceAt(int i) { return static_cast<CFace*>(CElementArray::ElementAt(i)); }
     // A loaded store must have one slot per face and no negative corner.
     void checkLoadedStore(CArchive& ar) const;
+
+    // Working memory of the queries, kept between calls so that they allocate nothing.
+    mutable CFaceGraphHelper m_workA;
+    mutable CFaceGraphHelper m_workB;
+    CHashTable<C3DEdge> m_notedEdges[2];
+    CHashMap<C3DEdge, const C3DEdge&, int> m_borderWork;
 
     mutable CHashTable<int> m_scratch;
     IndexStore m_indices;
