@@ -645,3 +645,7 @@ void CCollectionElement<KEY, COUNT>::Copy(const CCollectionElement& other) {
     m_data = data;
     m_count = other.m_count;
 }
+
+extern template class CSimpleCollection<int, unsigned short>;
+extern template class CSimpleCollection<int, unsigned int>;
+extern template class CCollectionElement<int, unsigned short>;
