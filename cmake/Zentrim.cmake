@@ -37,6 +37,9 @@ function(zentrim_add_tests name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} zentrim_test_main)
+  # Every test source sees the same GoogleTest printers for the system's text, so that
+  # failure messages show CString as text and no two sources instantiate them differently.
+  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/platform/core/tests/TextPrinting.h)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
