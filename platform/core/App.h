@@ -93,7 +93,7 @@ struct AFX_THREAD_MESSAGE_LOOP {
 // Installs the loop (null: none); the table must outlive its use.
 void AfxSetThreadMessageLoop(const AFX_THREAD_MESSAGE_LOOP* loop);
 
-// The application object. Profile and settings functions come with the settings store.
+// The application object.
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -109,6 +109,29 @@ public:
 
     virtual BOOL InitApplication();
     BOOL InitInstance() override;
+
+    // The application profile. With a registry key, values of the key
+    // HKEY_CURRENT_USER\Software\<registry key>\<profile name>\<section> (numbers REG_DWORD,
+    // texts REG_SZ, bytes REG_BINARY); without one, entries of the profile file
+    // m_pszProfileName ("<application name>.ini" when not set) in the settings folder, bytes
+    // written two letters a byte ('A' + low four bits, then 'A' + high four bits). Defined
+    // with the registry (platform/registry, library OrvPlatformRegistry).
+    UINT GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue);
+    BOOL WriteProfileInt(LPCWSTR section, LPCWSTR entry, int value);
+    // Null default: empty.
+    CString GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue = nullptr);
+    // A null value deletes the entry, a null entry the whole section.
+    BOOL WriteProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR value);
+    // TRUE and a new byte array (freed with delete[]) with its length; FALSE, null and 0
+    // when the entry is absent.
+    BOOL GetProfileBinary(LPCWSTR section, LPCWSTR entry, LPBYTE* data, UINT* bytes);
+    BOOL WriteProfileBinary(LPCWSTR section, LPCWSTR entry, LPBYTE data, UINT bytes);
+    // Open keys of the profile, created when missing, that the caller closes with
+    // RegCloseKey; null without a registry key or when they cannot be opened.
+    HKEY GetAppRegistryKey();
+    HKEY GetSectionKey(LPCWSTR section);
+    // Deletes the sub-key of `parent` named `keyName` with everything below it; a Win32 code.
+    LONG DelRegTree(HKEY parent, const CString& keyName);
 
     // Owned copies (malloc), released with free as the framework does.
     LPCWSTR m_pszAppName = nullptr;
