@@ -7,6 +7,7 @@
 #include "platform/core/Messages.h"
 #include "tools/foundation/CurrentDir.h"
 #include "tools/foundation/CustomThread.h"
+#include "tools/foundation/DirectoryStack.h"
 #include "tools/foundation/OrvTools.h"
 #include "tools/foundation/Progress.h"
 
@@ -32,7 +33,10 @@ CHashTable<CCustomThread*> CCustomThread::s_threads;
 // 11  normal font (drawing helpers)
 // 12  bold font (drawing helpers)
 // 13  file-type registry
+
 // 14  pushed current directories (path operations)
+CStringArray gPushedDirectories;
+
 // 15  Windows version text (window placement and screen helpers)
 // 16  plug-in folder (plug-in loader)
 // 17  plug-in tables (plug-in loader)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/WideCrt.h"
+#include "tools/foundation/FileInfo.h"
 
 int StringCompare(const CString& a, const CString& b, int caseSensitive) {
     if (!caseSensitive)
@@ -79,11 +80,41 @@ bool lessInMode(const CString& a, const CString& b, _CompareStringsEnum mode) {
     }
 }
 
+// The number of a file name's last run of digits, -1 when it has none.
+int fileNumberOf(const CString& path) {
+    CFileInfo info;
+    info.Init(CFileNameSpec(path, 0), FILEINFO_DEFAULT);
+    CString prefix;
+    CString digits;
+    return info.GetDigitInfo(prefix, digits, 0);
+}
+
+// Mode 5: by the numbers of the names where both have one, else by the text ignoring
+// case. Each name is parsed once, not at every comparison.
+void sortByFileNumber(CStringArray& array) {
+    struct Numbered { int number; CString text; };
+    std::vector<Numbered> items;
+    items.reserve(static_cast<size_t>(array.GetSize()));
+    for (INT_PTR i = 0; i < array.GetSize(); ++i)
+        items.push_back({fileNumberOf(array[i]), array[i]});
+    std::stable_sort(items.begin(), items.end(), [](const Numbered& a, const Numbered& b) {
+        if (a.number != b.number && a.number != -1 && b.number != -1)
+            return a.number < b.number;
+        return _wcsicmp(a.text, b.text) < 0;
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+        array[static_cast<INT_PTR>(i)] = items[i].text;
+}
+
 }  // namespace
 
 void SortStringArray(CStringArray& array, _CompareStringsEnum mode) {
-    if (mode < COMPARE_NOCASE || mode > COLLATE_CASE || array.GetSize() < 2)
+    if (mode < COMPARE_NOCASE || mode > COMPARE_FILE_NUMBER || array.GetSize() < 2)
         return;
+    if (mode == COMPARE_FILE_NUMBER) {
+        sortByFileNumber(array);
+        return;
+    }
     CString* first = array.GetData();
     std::stable_sort(first, first + array.GetSize(),
                      [mode](const CString& a, const CString& b) { return lessInMode(a, b, mode); });

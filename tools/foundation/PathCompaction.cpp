@@ -1,0 +1,27 @@
+// Shortening of paths for display.
+#include "tools/foundation/PathCompaction.h"
+
+namespace {
+
+constexpr int kWindowlessLength = 15;
+constexpr char16_t kEllipsis[] = u"...";
+constexpr int kEllipsisLength = 3;
+
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+CString fileCompactPath(const CString& path, int maxChars) {
+    if (path.GetLength() <= maxChars)
+        return path;
+    if (maxChars <= kEllipsisLength)
+        return CString(kEllipsis, maxChars < 0 ? 0 : maxChars);
+    int first = path.GetLength() - (maxChars - kEllipsisLength);
+    if (isLowSurrogate(path.GetAt(first)))
+        ++first;
+    return CString(kEllipsis) + path.Mid(first);
+}
+
+CString fileCompactPath(const CString& path, CWnd*, int) {
+    return fileCompactPath(path, kWindowlessLength);
+}
