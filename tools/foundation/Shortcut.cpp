@@ -57,6 +57,9 @@ int CShortcut::Init(const CString& path, int) {
     if (!pathToSystem(name, systemName) || !readLinkTarget(systemName, target))
         return 0;
     CString targetPath = FromUtf8(target);
+    // A target that the system's text cannot carry would name another file.
+    if (target.empty() || ToUtf8(targetPath) != target)
+        return 0;
     // A relative target is relative to the folder that holds the link.
     if (pathIsRelative(targetPath))
         targetPath = name.Left(name.ReverseFind(u'/') + 1) + targetPath;

@@ -282,6 +282,12 @@ TEST_F(FileInfoDisk, ResolvesLinksWhateverTheirExtension) {
     EXPECT_TRUE(folderLink.IsShortcut());
     EXPECT_EQ(folderLink.ResolveShortcut(), realAt("scenes/maps/"));
 
+    // A target whose bytes are no UTF-8 cannot be named again: no resolved link.
+    makeLink("scenes/\xff\xfe.max", temp.Join("broken.jpg"));
+    CFileInfo broken = parse(at("broken.jpg"));
+    EXPECT_FALSE(broken.IsShortcut());
+    EXPECT_EQ(broken.ResolveShortcut(), at("broken.jpg"));
+
     CFileInfo plain = parse(at("scenes/car.max"));
     EXPECT_FALSE(plain.IsShortcut());
     EXPECT_EQ(plain.ResolveShortcut(), at("scenes/car.max"));
