@@ -8,6 +8,7 @@
 #include "tools/foundation/CurrentDir.h"
 #include "tools/foundation/CustomThread.h"
 #include "tools/foundation/DirectoryStack.h"
+#include "tools/foundation/FileTypeRegistry.h"
 #include "tools/foundation/OrvTools.h"
 #include "tools/foundation/Progress.h"
 
@@ -32,7 +33,9 @@ CHashTable<CCustomThread*> CCustomThread::s_threads;
 // 10  tracker drawing objects (window framework)
 // 11  normal font (drawing helpers)
 // 12  bold font (drawing helpers)
+
 // 13  file-type registry
+CRegisteredFile gRegisteredFiles;
 
 // 14  pushed current directories (path operations)
 CStringArray gPushedDirectories;
