@@ -29,6 +29,7 @@ class CTestChannelFaceList : public CFaceList {
 public:
     CTestChannelFaceList() : CFaceList(int(sizeof(CTestChannelFace))) {}
     ~CTestChannelFaceList() override { CFaceList::RemoveAll(); }
+    using CFaceList::operator=;
     void ConstructElement(void* e) override { new (e) CTestChannelFace; }
     void DestructElement(void* e) override { static_cast<CTestChannelFace*>(e)->~CTestChannelFace(); }
     void CopyElement(void* d, const void* s) override {
