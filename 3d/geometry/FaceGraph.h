@@ -10,7 +10,7 @@ class CFaceList;
 // How a query combines two inputs A and B; for the point neighbourhood of p, 2 gives the
 // points joined to p by a face side, 3 all other points of the faces around p, and every
 // other value the points of those faces not joined to p by a side.
-enum _ConnectionInfoType {
+enum _ConnectionInfoType : int {
     CONNECTION_UNION = 1,        // A or B
     CONNECTION_BOTH = 2,         // A and B
     CONNECTION_FIRST_ONLY = 3,   // A less B
