@@ -108,3 +108,40 @@ int AfxMessageBox(UINT promptId, UINT type, UINT helpId) {
     AfxLoadString(promptId, text);
     return AfxMessageBox(text.GetString(), type, helpId == static_cast<UINT>(-1) ? promptId : helpId);
 }
+
+namespace {
+
+struct DialogHookSlot {
+    std::mutex lock;
+    DialogHook hook;
+};
+
+DialogHookSlot& dialogSlot() {
+    static DialogHookSlot instance;
+    return instance;
+}
+
+}  // namespace
+
+DialogHook SetDialogHook(DialogHook hook) {
+    DialogHookSlot& s = dialogSlot();
+    std::lock_guard<std::mutex> guard(s.lock);
+    DialogHook previous = std::move(s.hook);
+    s.hook = std::move(hook);
+    return previous;
+}
+
+// The hook is called outside the lock, as for message boxes.
+int AskDialog(DIALOG_REQUEST& request, int headlessAnswer) {
+    DialogHook hook;
+    {
+        DialogHookSlot& s = dialogSlot();
+        std::lock_guard<std::mutex> guard(s.lock);
+        hook = s.hook;
+    }
+    if (hook) return hook(request);
+    std::fprintf(stderr, "[dialog %s] %s: %s\n", ToUtf8(request.dialog).c_str(), ToUtf8(request.caption).c_str(),
+                 ToUtf8(request.text).c_str());
+    for (const CString& item : request.items) std::fprintf(stderr, "    %s\n", ToUtf8(item).c_str());
+    return headlessAnswer;
+}

@@ -4,6 +4,7 @@
 // its default button. The window system installs a hook that shows real boxes; a test
 // installs one that answers and records what was asked.
 #include <functional>
+#include <vector>
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
@@ -93,4 +94,38 @@ public:
 
 private:
     MessageBoxHook m_previous;
+};
+
+// Dialogs that exist before the window system does (file open and save, the IO log, the
+// choice among files, ...) go through one hook of their own in the same way: the request
+// names the dialog and carries what it shows; the hook answers with the dialog's result
+// (IDOK, IDCANCEL, ...) and writes what the user chose back into the request. Without a
+// hook the request is written to the standard error stream and gets the caller's
+// headless answer. The window system's hook shows the real dialogs.
+struct DIALOG_REQUEST {
+    CString dialog;                // which dialog, by name (the caller documents its names)
+    HWND owner = nullptr;
+    CString caption;
+    CString text;                  // in: what the dialog starts with; out: the text chosen
+    std::vector<CString> items;    // in: the lines it offers or shows
+    std::vector<CString> chosen;   // out: the lines chosen
+    std::vector<UINT> values;      // in and out: the numbers it needs (masks, classes, levels)
+};
+
+using DialogHook = std::function<int(DIALOG_REQUEST& request)>;
+// Installs the hook (empty: headless again) and answers the one it replaces.
+DialogHook SetDialogHook(DialogHook hook);
+// Asks the hook; without one, headlessAnswer.
+int AskDialog(DIALOG_REQUEST& request, int headlessAnswer);
+
+// Holds a dialog hook for a scope, putting the previous one back at its end.
+class CDialogHookScope {
+public:
+    explicit CDialogHookScope(DialogHook hook) : m_previous(SetDialogHook(std::move(hook))) {}
+    ~CDialogHookScope() { SetDialogHook(std::move(m_previous)); }
+    CDialogHookScope(const CDialogHookScope&) = delete;
+    CDialogHookScope& operator=(const CDialogHookScope&) = delete;
+
+private:
+    DialogHook m_previous;
 };
