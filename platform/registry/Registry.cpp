@@ -150,7 +150,7 @@ HKEY newHandle(RegistryState& state, int hive, KeyPath path, REGSAM access) {
 template <typename Change>
 LONG changeKey(CRegistryHive& hive, const KeyPath& path, Change change) {
     CRegistryHive::WriteLock lock(hive);
-    hive.Refresh();
+    hive.Refresh(true);
     RegistryKey* key = walk(hive.Root(), path);
     if (!key) return ERROR_KEY_DELETED;
     bool changed = false;

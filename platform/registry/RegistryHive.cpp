@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
@@ -418,17 +419,31 @@ CRegistryHive::Signature CRegistryHive::currentSignature() const {
     return signature;
 }
 
-void CRegistryHive::Refresh() {
-    if (!m_known || !(currentSignature() == m_signature)) load();
+namespace {
+
+long long wallClockSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
+}  // namespace
+
+bool CRegistryHive::mayHaveChangedUnseen() const {
+    return m_signature.exists && m_signature.mtimeSec + 1 >= m_syncedAtSec;
+}
+
+void CRegistryHive::Refresh(bool force) {
+    if (force || !m_known || !(currentSignature() == m_signature) || mayHaveChangedUnseen()) load();
 }
 
 void CRegistryHive::load() {
     m_root = std::make_unique<RegistryKey>();
     m_unreadable = false;
     m_known = true;
-    const Signature before = currentSignature();
-    m_signature = before;
-    if (before.exists) {
+    m_syncedAtSec = wallClockSeconds();
+    m_signature = currentSignature();
+    if (m_signature.exists) {
         const int fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat info;
         if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -498,6 +513,7 @@ LONG CRegistryHive::Store() {
         return denied ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT;
     }
     m_signature = currentSignature();
+    m_syncedAtSec = wallClockSeconds();
     return ERROR_SUCCESS;
 }
 

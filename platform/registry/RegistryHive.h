@@ -49,10 +49,11 @@ public:
     CRegistryHive(std::string file, void (*defaults)(RegistryKey& root));
 
     const std::string& File() const { return m_file; }
-    // Reads the file again when it changed since it was last read or written. A damaged
-    // file is moved aside and the hive starts empty; a file that exists but cannot be read
-    // leaves the hive empty and refuses writes, so that it is not overwritten.
-    void Refresh();
+    // Reads the file again when it changed since it was last read or written, or always
+    // with `force`. A damaged file is moved aside and the hive starts empty; a file that
+    // exists but cannot be read leaves the hive empty and refuses writes, so that it is not
+    // overwritten.
+    void Refresh(bool force = false);
     RegistryKey& Root() { return *m_root; }
     // Writes the tree to the file; a Win32 result code.
     LONG Store();
@@ -85,10 +86,15 @@ private:
     void load();
     void moveAside();
 
+    // File times are coarse and inode numbers come back: a file changed within about a
+    // second of our last look may show the signature we know, so it is read again.
+    bool mayHaveChangedUnseen() const;
+
     std::string m_file;
     void (*m_defaults)(RegistryKey& root);
     std::unique_ptr<RegistryKey> m_root;
     bool m_known = false;
     bool m_unreadable = false;
     Signature m_signature;
+    long long m_syncedAtSec = 0;   // wall clock of the last read or write
 };
