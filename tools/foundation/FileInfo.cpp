@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr UINT kUnknownId = 'UNKN';
-
 bool isExistingFolder(const std::string& systemPath) {
     struct stat info;
     return ::stat(systemPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -53,7 +51,7 @@ std::u16string_view withoutClosingSeparators(const CString& folder) {
 }  // namespace
 
 CFileInfo::CFileInfo()
-    : m_loader(kUnknownId), m_saver(kUnknownId), m_class(0), m_properties(0), m_callback(nullptr), m_flags(0),
+    : m_loader(FILEIO_UNKNOWN), m_saver(FILEIO_UNKNOWN), m_class(0), m_properties(0), m_callback(nullptr), m_flags(0),
       m_dotPosition(-1), m_separatorPosition(-1), m_length(0) {}
 
 CFileInfo::~CFileInfo() = default;
@@ -74,8 +72,8 @@ void CFileInfo::Init(const CFileNameSpec& spec, _FILEINFO_TYPE type) {
     m_flags = 0;
     m_properties = 0;
     m_class = spec.GetClass();
-    m_loader = kUnknownId;
-    m_saver = kUnknownId;
+    m_loader = FILEIO_UNKNOWN;
+    m_saver = FILEIO_UNKNOWN;
     m_callback = nullptr;
     MeasureName();
 
@@ -146,15 +144,15 @@ void CFileInfo::ExtractExtension() {
 }
 
 void CFileInfo::LookUpType() {
-    RegisteredTypeFields type;
-    const bool found = m_class ? pathRegisteredTypeOfClass(m_class, type) : pathRegisteredTypeOfExtension(m_extension, type);
+    CFileExt type;
+    const BOOL found = m_class ? fileGetExtensionInfo(m_class, type) : fileGetFileExt(m_extension, type);
     if (!found)
         return;
-    m_class = type.fileClass;
-    m_properties = type.properties;
-    m_loader = type.loader;
-    m_saver = type.saver;
-    m_callback = type.callback;
+    m_class = type.GetClass();
+    m_properties = type.GetProperties();
+    m_loader = type.GetLoader();
+    m_saver = type.GetSaver();
+    m_callback = type.m_callback;
 }
 
 CString CFileInfo::GetPathWithoutRoot() const {

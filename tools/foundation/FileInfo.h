@@ -6,7 +6,7 @@
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 #include "tools/foundation/FileNameSpec.h"
-#include "tools/foundation/PathTypeLookup.h"
+#include "tools/foundation/FileTypeRegistry.h"
 
 enum _FILEINFO_TYPE {
     FILEINFO_DEFAULT = 0,         // the text and the disk decide whether the path is a folder
@@ -60,7 +60,7 @@ public:
     UINT GetKindOf() const { return m_properties & 0xff000; }
     UINT GetLoader() const { return m_loader; }
     UINT GetSaver() const { return m_saver; }
-    FileTypeCallback GetInitIoCallback() const { return m_callback; }
+    IoPluginEntry GetInitIoCallback() const { return m_callback; }
 
     BOOL IsDirectory() const { return (m_flags & kDirectory) != 0; }
     // Always false here (no UNC servers); answered once and kept.
@@ -103,7 +103,7 @@ private:
     UINT m_saver;
     UINT m_class;
     UINT m_properties;
-    FileTypeCallback m_callback;
+    IoPluginEntry m_callback;
     UINT m_flags;
     int m_dotPosition;
     int m_separatorPosition;

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "platform/core/TextCodec.h"
+#include "tools/foundation/FileTypeRegistry.h"
 #include "tools/foundation/PathText.h"
-#include "tools/foundation/PathTypeLookup.h"
 #include "tools/foundation/Shortcut.h"
 
 CFileNameSpec::CFileNameSpec() : m_class(0) {}
 
 CFileNameSpec::CFileNameSpec(const CString& path, UINT fileClass)
-    : m_path(path), m_class(fileClass ? fileClass : pathRegisteredClass(path)) {}
+    : m_path(path), m_class(fileClass ? fileClass : fileGetClass(path)) {}
 
 CFileNameSpec::CFileNameSpec(const char16_t* path, UINT fileClass) : CFileNameSpec(CString(path), fileClass) {}
 
 CFileNameSpec& CFileNameSpec::operator=(const CString& path) {
     m_path = path;
-    m_class = pathRegisteredClass(path);
+    m_class = fileGetClass(path);
     return *this;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/TextCodec.h"
 #include "tools/foundation/FileInfo.h"
 #include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileTypeRegistry.h"
 #include "tools/foundation/PathText.h"
 
 namespace {
@@ -72,5 +73,8 @@ int CShortcut::Init(const CString& path, int) {
 CString ShellGetType(const CString& path) {
     if (path.IsEmpty() || fileIsDirectory(path, 0))
         return CString();
-    return CString();
+    CFileExt type;
+    if (!fileGetFileExt(fileGetExtension(path), type))
+        return CString();
+    return type.GetDescription();
 }

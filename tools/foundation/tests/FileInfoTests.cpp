@@ -12,6 +12,8 @@
 #include "tools/foundation/DirectoryStack.h"
 #include "tools/foundation/FileDates.h"
 #include "tools/foundation/FileInfo.h"
+#include "tools/foundation/FileTypeRegistry.h"
+#include "tools/foundation/Shortcut.h"
 #include "tools/foundation/tests/PathTestSupport.h"
 
 namespace {
@@ -80,6 +82,68 @@ TEST(FileInfo, UnregisteredTypeKeepsTheGivenClassAndUnknownIds) {
     EXPECT_EQ(info.GetName(), CString(u"c"));
     EXPECT_TRUE(info.GetPath().IsEmpty());
     EXPECT_TRUE(info.GetRoot().IsEmpty());
+}
+
+// The registry holds the built-in types for these tests and is left empty after them.
+class WithBuiltInTypes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gRegisteredFiles.RemoveAll();
+        gRegisteredFiles.LoadBuiltInTypes();
+    }
+    void TearDown() override { gRegisteredFiles.RemoveAll(); }
+};
+
+TEST_F(WithBuiltInTypes, NamesCarryTheClassOfTheirExtension) {
+    struct Case { const char16_t* path; UINT given; UINT expected; };
+    const Case cases[] = {
+        {u"/scenes/car.max", 0, '3MAX'},
+        {u"/pics/a.PSD", 0, 'PHOT'},          // extensions match without case
+        {u"/pics/a.psd", 'TEST', 'TEST'},     // a given class stays
+        {u"/pics/a.xyz9", 0, 0},
+        {u"/pics.psd/a", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFileNameSpec(c.path, c.given).GetClass(), c.expected) << Utf8Of(c.path);
+
+    CFileNameSpec spec(u"/scenes/car.max", 'TEST');
+    spec = u"/pics/a.pdd";
+    EXPECT_EQ(spec.GetClass(), UINT('PHOT'));
+    EXPECT_EQ(spec.GetFileName(), CString(u"/pics/a.pdd"));   // the path keeps its case and text
+}
+
+TEST_F(WithBuiltInTypes, FileInfoCopiesTheRegisteredType) {
+    const CFileInfo scene = parse(u"/scenes/car.max");
+    EXPECT_EQ(scene.GetClass(), UINT('3MAX'));
+    EXPECT_EQ(scene.GetProperties(), 0x4013u);
+    EXPECT_EQ(scene.GetKindOf(), 0x4000u);
+    EXPECT_EQ(scene.GetLoader(), UINT('ORVP'));
+    EXPECT_EQ(scene.GetSaver(), UINT('ORVP'));
+
+    // A class given with the name decides the type, whatever the extension.
+    CFileInfo zipped;
+    zipped.Init(CFileNameSpec(u"/scenes/car.max", 'ZIP '), FILEINFO_DEFAULT);
+    EXPECT_EQ(zipped.GetClass(), UINT('ZIP '));
+    EXPECT_EQ(zipped.GetKindOf(), 0x40000u);
+
+    // A folder has no type, even with a registered extension.
+    const CFileInfo folder = parse(u"/scenes/old.max/");
+    EXPECT_TRUE(folder.IsDirectory());
+    EXPECT_EQ(folder.GetClass(), 0u);
+    EXPECT_EQ(folder.GetLoader(), UINT('UNKN'));
+}
+
+TEST_F(WithBuiltInTypes, TypeNamesAreTheRegisteredDescriptions) {
+    struct Case { const char16_t* path; const char16_t* name; };
+    const Case cases[] = {
+        {u"/scenes/car.MAX", u"MAX - 3ds Max files (Dynamic Data Format Exchange)"},
+        {u"song.mp3", u"MP3 - MPEG Audio files"},
+        {u"/scenes/", u""},
+        {u"/pics/a.xyz9", u""},
+        {u"", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShellGetType(c.path), CString(c.name)) << Utf8Of(c.path);
 }
 
 class FileInfoDisk : public ::testing::Test {
