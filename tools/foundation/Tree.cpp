@@ -93,7 +93,7 @@ void CTreeNode::SetFlag(UINT bits, int on) {
 // ---------------------------------------------------------------- callbacks
 
 int TreeSearchCallback::VisitNode(CTreeNode* node, int) {
-    if (node && m_pLookedFor && (*m_pLookedFor == *node)) {
+    if (node && m_pLookedFor && m_pLookedFor->operator==(*node)) {
         m_pFoundNode = node;
         return 0;
     }
@@ -323,7 +323,7 @@ void CTree::DoTraversal(CTreeNode* start, int mode, TreeTraversalCallback* callb
 
 CTreeNode* CTree::NodeExist(int mode, CTreeNode* start, const CTreeNode* lookedFor) {
     if (!lookedFor) return nullptr;
-    if (m_root && (*lookedFor == *m_root)) return m_root;
+    if (m_root && lookedFor->operator==(*m_root)) return m_root;
     TreeSearchCallback search(this, lookedFor);
     DoTraversal(start, mode, &search);
     return search.m_pFoundNode;

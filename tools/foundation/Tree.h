@@ -29,7 +29,7 @@ public:
     // decide what a copy and a clone share.
     virtual CTreeNode* Copy() const;
     virtual CTreeNode* Clone() const;
-    // Whether this node counts as the node looked for by NodeExist; the base says equal (1).
+    // Called on the node looked for by NodeExist with each candidate; the base says equal (1).
     virtual int operator==(const CTreeNode& other) const;
 
     CCustomData& GetCustomData() { return m_data; }
@@ -61,6 +61,7 @@ enum TreeVisitCode : int {
     TREE_VISIT_ENTER = 3,    // the node has children and the walk enters it
 };
 
+// Modes of DoTraversal; any other value walks as TREE_TRAVERSAL_SUBTREE.
 enum TreeTraversalMode : int {
     TREE_TRAVERSAL_DEFAULT = 0,    // as TREE_TRAVERSAL_SUBTREE
     TREE_TRAVERSAL_SUBTREE = 1,    // the whole subtree below the start node
