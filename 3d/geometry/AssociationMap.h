@@ -31,6 +31,39 @@ inline UINT AssociationTableSize(UINT n) {
     return std::max<UINT>(NextPrime(UINT(std::min<std::uint64_t>(twice, 0xFFFFFFFFu))), 101);
 }
 
+// The key map of an association map: a CHashMap that can look a key up and enter it with
+// one probe sequence (Add would otherwise walk the probe path twice for every new key).
+template <typename KEY>
+class CAssociationKeyMap : public CHashMap<KEY, const KEY&, UINT> {
+    using Base = CHashMap<KEY, const KEY&, UINT>;
+
+public:
+    explicit CAssociationKeyMap(UINT n) : Base(n) {}
+
+    // The place where the key lives or would go; 1 and its slot when it is live.
+    int Locate(const KEY& key, UINT& place, UINT& slot) const {
+        place = this->FindPos(key);
+        const auto& entry = this->m_slots[place];
+        if (entry.state != hash_detail::kLive) return 0;
+        slot = entry.value;
+        return 1;
+    }
+    // Asks the cache for the first place the key's probe path visits (bulk builds of tables
+    // far larger than the cache, which Add would otherwise wait on for every key).
+    void Prefetch(const KEY& key) const {
+        __builtin_prefetch(&this->m_slots[CHashKeyTraits<KEY>::Hash(key) % this->GetHashTableSize()]);
+    }
+    // Enters a new key at the place Locate gave; nothing may change the map in between.
+    // Exactly what Insert does for a new key, growth included.
+    void InsertAt(UINT place, const KEY& key, UINT slot) {
+        auto& entry = this->m_slots[place];
+        entry.key = key;
+        entry.value = slot;
+        entry.state = hash_detail::kLive;
+        this->CommitNewEntry();
+    }
+};
+
 template <typename KEY, typename VALUE, typename COUNT>
 class CAssociationCollector {
 public:
@@ -62,7 +95,7 @@ private:
 template <typename KEY, typename VALUE, typename COUNT>
 class CAssociationMap {
 public:
-    using KeyMap = CHashMap<KEY, const KEY&, UINT>;
+    using KeyMap = CAssociationKeyMap<KEY>;
     using ValuePool = CSimpleCollection<VALUE, COUNT>;
     using Collector = CAssociationCollector<KEY, VALUE, COUNT>;
 
@@ -72,6 +105,8 @@ public:
 
     // Appends value to the key's list; a new key takes the next reserved slot, or a new one.
     void Add(const KEY& key, const VALUE& value);
+    // A hint that key is about to be added; changes nothing.
+    void Prefetch(const KEY& key) const { m_keys.Prefetch(key); }
     // The key's values; null and 0 when the key is absent or its list is empty.
     const VALUE* GetData(const KEY& key, int& count) const {
         UINT slot = 0;
@@ -182,8 +217,8 @@ template <typename KEY, typename VALUE, typename COUNT>
 void CAssociationMap<KEY, VALUE, COUNT>::Add(const KEY& key, const VALUE& value) {
     const KEY k = key;
     const VALUE v = value;
-    UINT slot = 0;
-    if (!m_keys.Find(k, slot)) {
+    UINT place = 0, slot = 0;
+    if (!m_keys.Locate(k, place, slot)) {
         const UINT d = m_values.m_defaultCapacity;
         if (m_values.m_slotCount < UINT(m_values.m_offsets.GetSize())) {
             slot = m_values.m_slotCount++;
@@ -192,7 +227,7 @@ void CAssociationMap<KEY, VALUE, COUNT>::Add(const KEY& key, const VALUE& value)
             m_values.appendSlot(d);
             slot = m_values.m_slotCount++;
         }
-        m_keys.Insert(k, slot);
+        m_keys.InsertAt(place, k, slot);
     }
     const UINT count = m_values.countOf(slot);
     VALUE* data;

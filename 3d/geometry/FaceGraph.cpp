@@ -105,7 +105,15 @@ void CFaceList::CreateEdgeToFaceGraph() {
     if (faces == 0) return;
     // About two edges per face on a closed mesh: that many slots of two faces each.
     m_edgeGraph.InitHashTable(UINT(std::min<long long>(2LL * faces, 0xFFFFFFFFLL)), 2);
+    // The keys of a mesh land all over a table far larger than the cache: the sides of a face
+    // a few faces ahead are asked for while this one is entered.
+    constexpr int kAhead = 8;
     for (int f = 0; f < faces; ++f) {
+        if (f + kAhead < faces) {
+            int n = 0;
+            const int* corners = m_indices.GetData(UINT(f + kAhead), n);
+            for (int k = 0; k < n; ++k) m_edgeGraph.Prefetch(C3DEdge(corners[k], corners[k + 1 < n ? k + 1 : 0]));
+        }
         if (!faceAt(f)->IsValid()) continue;
         int n = 0;
         const int* corners = m_indices.GetData(UINT(f), n);

@@ -37,7 +37,7 @@ public:
 protected:
     // Room for n results; the previous content is not kept.
     int* GetArray(UINT n) {
-        if (n >= m_capacity) {
+        if (n > m_capacity || !m_array) {
             int* fresh = new int[n ? n : 1];
             delete[] m_array;
             m_array = fresh;
