@@ -2,6 +2,7 @@
 // the packed archive form against bytes written by hand, with damaged records refused.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "3d/geometry/SimpleCollection.h"
@@ -255,6 +256,70 @@ TEST(SimpleCollection, HandleReadsWritesAndCopiesWithinOnePool) {
     EXPECT_EQ(outside.GetSize(), 0);
     outside.Copy(first);
     EXPECT_EQ(outside.GetSize(), 0);
+}
+
+// Every slot lies inside the used part, the used part inside the buffer, counts within room.
+void expectConsistent(const Pool& pool) {
+    EXPECT_LE(pool.GetUsedSize(), pool.GetCapacity());
+    for (UINT i = 0; i < pool.GetSlotCount(); ++i) {
+        EXPECT_LE(pool.GetSlotSize(i), pool.GetSlotCapacity(i));
+        EXPECT_LE(pool.GetSlotOffset(i) + 4 + 4 * pool.GetSlotCapacity(i), pool.GetUsedSize());
+    }
+}
+
+TEST(SimpleCollection, RandomEditsKeepEverySlotsValues) {
+    std::mt19937 random(7);
+    Pool pool;
+    std::vector<std::vector<int>> model(40);
+    pool.SetSize(40, 2, 1);
+    for (int step = 0; step < 4000; ++step) {
+        const UINT slot = random() % 40;
+        std::vector<int>& values = model[slot];
+        switch (random() % 6) {
+        case 0:
+        case 1: {
+            const int v = int(random() % 1000);
+            ASSERT_EQ(pool.Add(slot, v, random() % 3), int(values.size() + 1));
+            values.push_back(v);
+            break;
+        }
+        case 2:
+            if (!values.empty()) {
+                const UINT at = random() % values.size();
+                pool.RemoveAt(slot, at);
+                values.erase(values.begin() + at);
+            }
+            break;
+        case 3: {
+            const UINT n = random() % 9;
+            int* data = pool.SetSlotSize(slot, n, Pool::SLOT_SET_COUNT | (random() % 2 ? UINT(Pool::SLOT_COMPACT_FIRST) : 0u));
+            const size_t old = values.size();
+            values.resize(n);
+            for (size_t k = old; k < n; ++k) values[k] = data[k] = int(slot * 100 + k);
+            break;
+        }
+        case 4:
+            pool.FreeExtra(int(random() % 2));
+            break;
+        case 5:
+            if (random() % 10 == 0) {
+                const UINT more = 40 + random() % 4;
+                pool.SetSize(more, 0xFFFFFFFFu, 1 | 4);
+                model.resize(more);
+                pool.SetSize(40, 0xFFFFFFFFu, 1 | 4);
+                model.resize(40);
+            }
+            break;
+        }
+        if (step % 97 == 0) expectConsistent(pool);
+    }
+    expectConsistent(pool);
+    for (UINT i = 0; i < 40; ++i) EXPECT_EQ(valuesOf(pool, i), model[i]) << i;
+
+    const std::vector<BYTE> stored = geometry_test::storeBytes([&](CArchive& ar) { pool.Serialize(ar); });
+    Pool loaded;
+    geometry_test::loadBytes(stored, [&](CArchive& ar) { loaded.Serialize(ar); });
+    for (UINT i = 0; i < 40; ++i) EXPECT_EQ(valuesOf(loaded, i), model[i]) << i;
 }
 
 // The pool of the archive tests: three slots, the last one relocated.
