@@ -79,7 +79,7 @@ int descriptorOf(const CFile& file) {
 void removeDamaged(const CString& path, const CFile& opened) {
     struct stat read, now;
     const std::string name = ToUtf8(path);
-    if (::fstat(descriptorOf(opened), &read) != 0 || ::lstat(name.c_str(), &now) != 0) return;
+    if (::fstat(descriptorOf(opened), &read) != 0 || ::stat(name.c_str(), &now) != 0) return;
     if (read.st_dev == now.st_dev && read.st_ino == now.st_ino) ::unlink(name.c_str());
 }
 
