@@ -151,6 +151,8 @@ protected:
 private:
     // Checks a loaded record: type of the class, corners inside the value list.
     void checkLoaded(CArchive& ar, UINT storedType) const;
+    // Empties the invalid faces that name values the last value cleaning removed.
+    void dropStaleCorners(const CIntMap& kept);
 
     UINT m_id;
     UINT m_type = 0;

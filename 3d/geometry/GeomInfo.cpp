@@ -4,6 +4,11 @@
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/PointList.h"
+#include "3d/geometry/UVWFaceList.h"
+#include "3d/geometry/UVWPointList.h"
+#include "3d/geometry/VCFaceList.h"
+#include "3d/geometry/VCPointList.h"
+#include "platform/core/Exceptions.h"
 #include "3d/scene/BaseObject.h"
 #include "3d/scene/SceneNode.h"
 
@@ -43,6 +48,17 @@ C3DPointList* CGeomInfo::GetSrc3DPointList() const { return static_cast<C3DPoint
 C3DPointList* CGeomInfo::GetDst3DPointList() const { return static_cast<C3DPointList*>(m_pDstPoints); }
 C3DFaceList* CGeomInfo::GetSrc3DFaceList() const { return static_cast<C3DFaceList*>(m_pSrcFaces); }
 C3DFaceList* CGeomInfo::GetDst3DFaceList() const { return static_cast<C3DFaceList*>(m_pDstFaces); }
+
+CUVWPointList* CGeomInfo::GetSrcUVWPointList() const { return static_cast<CUVWPointList*>(m_pSrcPoints); }
+CUVWPointList* CGeomInfo::GetDstUVWPointList() const { return static_cast<CUVWPointList*>(m_pDstPoints); }
+CUVWFaceList* CGeomInfo::GetSrcUVWFaceList() const { return static_cast<CUVWFaceList*>(m_pSrcFaces); }
+CUVWFaceList* CGeomInfo::GetDstUVWFaceList() const { return static_cast<CUVWFaceList*>(m_pDstFaces); }
+CVCPointList* CGeomInfo::GetSrcVCPointList() const { return static_cast<CVCPointList*>(m_pSrcPoints); }
+CVCPointList* CGeomInfo::GetDstVCPointList() const { return static_cast<CVCPointList*>(m_pDstPoints); }
+CVCFaceList* CGeomInfo::GetSrcVCFaceList() const { return static_cast<CVCFaceList*>(m_pSrcFaces); }
+CVCFaceList* CGeomInfo::GetDstVCFaceList() const { return static_cast<CVCFaceList*>(m_pDstFaces); }
+C3DVectorList* CGeomInfo::GetSrcNormalPointList() const { return static_cast<C3DVectorList*>(m_pSrcPoints); }
+C3DVectorList* CGeomInfo::GetDstNormalPointList() const { return static_cast<C3DVectorList*>(m_pDstPoints); }
 
 int CGeomInfo::GetChannelSize() const {
     return m_pSrcChannels ? static_cast<int>(m_pSrcChannels->GetSize()) : 0;

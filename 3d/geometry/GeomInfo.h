@@ -14,6 +14,11 @@ class C3DPointList;
 class CFaceList;
 class C3DFaceList;
 class CDependentChannels;
+class CUVWPointList;
+class CUVWFaceList;
+class CVCPointList;
+class CVCFaceList;
+class C3DVectorList;
 
 class CGeomInfo {
 public:
@@ -57,8 +62,25 @@ public:
     C3DFaceList* GetSrc3DFaceList() const;
     C3DFaceList* GetDst3DFaceList() const;
 
+    // The same for the lists of a channel handed to an algorithm as its points and faces.
+    CUVWPointList* GetSrcUVWPointList() const;
+    CUVWPointList* GetDstUVWPointList() const;
+    CUVWFaceList* GetSrcUVWFaceList() const;
+    CUVWFaceList* GetDstUVWFaceList() const;
+    CVCPointList* GetSrcVCPointList() const;
+    CVCPointList* GetDstVCPointList() const;
+    CVCFaceList* GetSrcVCFaceList() const;
+    CVCFaceList* GetDstVCFaceList() const;
+    C3DVectorList* GetSrcNormalPointList() const;
+    C3DVectorList* GetDstNormalPointList() const;
+
     // Number of channels in the source channel set; 0 without one.
     int GetChannelSize() const;
+    // The lists of channel i of the source set and of channel i of the destination set,
+    // which holds the same channels in the same order (as after CopyChannels). A missing set
+    // or a position outside either set raises CInvalidArgException.
+    void GetChannelFaceList(int i, CFaceList*& source, CFaceList*& destination) const;
+    void GetChannelPointList(int i, CPointList*& source, CPointList*& destination) const;
 
 protected:
     void Init() { *this = CGeomInfo(); }
