@@ -19,31 +19,27 @@
 using IoPluginEntry = int (*)(IoPluginMode mode, void* data);
 
 // Property bits of a file type (the low 12 bits).
-enum : UINT {
-    FILEEXT_LOAD = 0x1,                // loaded; offered in open-file dialogs
-    FILEEXT_SAVE = 0x2,                // saved; offered in save-file dialogs
-    FILEEXT_LOAD_HIDDEN = 0x4,         // loaded, but not offered in open-file dialogs
-    FILEEXT_SAVE_HIDDEN = 0x8,         // saved, but not offered in save-file dialogs
-    FILEEXT_COMMON = 0x10,             // listed when a list is limited to the common formats
-    FILEEXT_LOAD_OPTIONS = 0x20,       // the reader has an options dialog, shown on request
-    FILEEXT_LOAD_OPTIONS_ALWAYS = 0x40,
-    FILEEXT_SAVE_OPTIONS = 0x80,       // the writer has an options dialog, shown on request
-    FILEEXT_SAVE_OPTIONS_ALWAYS = 0x100,
-    FILEEXT_MULTI_IMAGE_FORMAT = 0x400,
-};
+inline constexpr UINT FILEEXT_LOAD = 0x1;                    // loaded; offered in open-file dialogs
+inline constexpr UINT FILEEXT_SAVE = 0x2;                    // saved; offered in save-file dialogs
+inline constexpr UINT FILEEXT_LOAD_HIDDEN = 0x4;             // loaded, but not offered in open-file dialogs
+inline constexpr UINT FILEEXT_SAVE_HIDDEN = 0x8;             // saved, but not offered in save-file dialogs
+inline constexpr UINT FILEEXT_COMMON = 0x10;                 // listed when a list is limited to the common formats
+inline constexpr UINT FILEEXT_LOAD_OPTIONS = 0x20;           // the reader has an options dialog, shown on request
+inline constexpr UINT FILEEXT_LOAD_OPTIONS_ALWAYS = 0x40;
+inline constexpr UINT FILEEXT_SAVE_OPTIONS = 0x80;           // the writer has an options dialog, shown on request
+inline constexpr UINT FILEEXT_SAVE_OPTIONS_ALWAYS = 0x100;
+inline constexpr UINT FILEEXT_MULTI_IMAGE_FORMAT = 0x400;
 
 // Kind bits of a file type; a type may carry several.
-enum : UINT {
-    FILEKIND_BITMAP = 0x1000,
-    FILEKIND_MULTI_BITMAP = 0x2000,
-    FILEKIND_3D = 0x4000,
-    FILEKIND_AUDIO = 0x8000,
-    FILEKIND_VIDEO = 0x10000,
-    FILEKIND_WEB = 0x20000,
-    FILEKIND_ARCHIVE = 0x40000,
-    FILEKIND_MASK = 0xFF000,
-    FILEKIND_ANY_IMAGE = 0x13000,      // bitmap, multi-image or video
-};
+inline constexpr UINT FILEKIND_BITMAP = 0x1000;
+inline constexpr UINT FILEKIND_MULTI_BITMAP = 0x2000;
+inline constexpr UINT FILEKIND_3D = 0x4000;
+inline constexpr UINT FILEKIND_AUDIO = 0x8000;
+inline constexpr UINT FILEKIND_VIDEO = 0x10000;
+inline constexpr UINT FILEKIND_WEB = 0x20000;
+inline constexpr UINT FILEKIND_ARCHIVE = 0x40000;
+inline constexpr UINT FILEKIND_MASK = 0xFF000;
+inline constexpr UINT FILEKIND_ANY_IMAGE = 0x13000;     // bitmap, multi-image or video
 
 // Who loads or saves a type.
 inline constexpr UINT FILEIO_SYSTEM = 'ORVP';    // the system's own readers and writers
