@@ -63,3 +63,21 @@ C3DVectorList* CGeomInfo::GetDstNormalPointList() const { return static_cast<C3D
 int CGeomInfo::GetChannelSize() const {
     return m_pSrcChannels ? static_cast<int>(m_pSrcChannels->GetSize()) : 0;
 }
+
+void CGeomInfo::GetChannelFaceList(int i, CFaceList*& source, CFaceList*& destination) const {
+    if (!m_pSrcChannels || !m_pDstChannels) AfxThrowInvalidArgException();
+    const CChannel* from = m_pSrcChannels->GetChannelByIndex(i);
+    const CChannel* to = m_pDstChannels->GetChannelByIndex(i);
+    if (!from || !to) AfxThrowInvalidArgException();
+    source = from->GetFaceList();
+    destination = to->GetFaceList();
+}
+
+void CGeomInfo::GetChannelPointList(int i, CPointList*& source, CPointList*& destination) const {
+    if (!m_pSrcChannels || !m_pDstChannels) AfxThrowInvalidArgException();
+    const CChannel* from = m_pSrcChannels->GetChannelByIndex(i);
+    const CChannel* to = m_pDstChannels->GetChannelByIndex(i);
+    if (!from || !to) AfxThrowInvalidArgException();
+    source = from->GetPointList();
+    destination = to->GetPointList();
+}
