@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/Messages.h"
+#include "tools/foundation/AppPaths.h"
 #include "tools/foundation/CurrentDir.h"
 #include "tools/foundation/CustomThread.h"
 #include "tools/foundation/DirectoryStack.h"
@@ -16,11 +17,16 @@
 CancelFlags gCancelFlags;
 
 //  2  application path (application folders)
+CString gApplicationPath;
 //  3  path lock (application folders)
+CCriticalSection gPathLock;
 //  4  application data path
+CString gApplicationDataPath;
 //  5  common preferences path
+CString gCommonPreferencesPath;
 //  6  user preferences path
-//  7  event log file
+CString gUserPreferencesPath;
+//  7  event log file (joins with the window system's message hooks)
 
 //  8  gCurrentDir: the remembered folders (current directories)
 CCurrentDir gCurrentDir;
