@@ -42,7 +42,8 @@ inline constexpr UINT IO_OPTIONS_CLASS_ID = 'IOCL';
 
 // Requests of the file dialogs (DIALOG_REQUEST): text is the complete file name on entry
 // and the chosen one on IDOK; values are {kind mask, default class 'ALLF', the name's
-// class}, and values[2] may be changed to the class of the type the user chose.
+// class, 0}, and on IDOK values[3] is the class of the type the user chose, or stays 0 for
+// the type of the chosen name's extension.
 inline constexpr const char16_t* kFileOpenDialog = u"FileOpen";
 inline constexpr const char16_t* kFileSaveDialog = u"FileSave";
 // The choice among files: items are the offered files, text the entry to preselect (all

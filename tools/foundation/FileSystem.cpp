@@ -21,6 +21,7 @@
 #include "platform/core/File.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/UserPrompt.h"
+#include "tools/foundation/AppPaths.h"
 #include "tools/foundation/FileInfo.h"
 #include "tools/foundation/FileNameSpec.h"
 #include "tools/foundation/HashMap.h"
@@ -222,8 +223,9 @@ CString fileGetTemporaryDirectory() {
             return candidate;
         }
     }
-    // The application folder is the last resort; until its accessor is built there is none.
-    return CString();
+    CString fallback = GetApplicationPath();
+    if (!fallback.IsEmpty()) fileSlashTerminate(fallback);
+    return fallback;
 }
 
 CString fileCreateTmpName(const CString& name) {

@@ -11,6 +11,7 @@
 #include "tools/foundation/DirectoryStack.h"
 #include "tools/foundation/FileTypeRegistry.h"
 #include "tools/foundation/OrvTools.h"
+#include "tools/foundation/PluginLoader.h"
 #include "tools/foundation/Progress.h"
 
 //  1  cancel flags: the set of thread ids with a cancel request (progress and cancel)
@@ -47,8 +48,12 @@ CRegisteredFile gRegisteredFiles;
 CStringArray gPushedDirectories;
 
 // 15  Windows version text (window placement and screen helpers)
+
 // 16  plug-in folder (plug-in loader)
-// 17  plug-in tables (plug-in loader)
+CString gPluginsDirectory;
+
+// 17  plug-in tables (plug-in loader): rejected libraries, load counts, opened modules
+PluginTables gPluginTables;
 
 // 18  progress callback stack (progress and cancel)
 ProgressStack gProgressStack;
