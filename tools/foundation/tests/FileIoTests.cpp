@@ -180,6 +180,13 @@ TEST_F(FileIoTest, DialogRulesOfTheFileTypes) {
     io.SetAlternativeClass(0);
     EXPECT_EQ(io.GetClass(), static_cast<UINT>('TDL1'));
     EXPECT_EQ(CFileParser().MustShowDialog(), IO_DIALOG_NONE);
+
+    // A front end for a class alone stands on the class's main extension.
+    CFileIo byClass('TDL3', 0, nullptr);
+    EXPECT_EQ(byClass.GetClass(), static_cast<UINT>('TDL3'));
+    EXPECT_EQ(byClass.GetExtension(), CString(u".tdl3"));
+    EXPECT_EQ(byClass.GetParser(), static_cast<UINT>('ORVP'));
+    EXPECT_EQ(CFileParser(byClass).MustShowDialog(), IO_DIALOG_REQUIRED);
 }
 
 TEST_F(FileIoTest, ReportsGoToAWarningBoxOrTheLogDialog) {
