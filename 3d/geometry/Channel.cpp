@@ -156,7 +156,10 @@ void CChannel::Serialize(CArchive& ar) {
         return;
     }
 
+    // The lists come back empty when the record does not hold them or is refused.
     DeleteGraph();
+    if (m_pFaces) m_pFaces->RemoveAll();
+    if (m_pPoints) m_pPoints->RemoveAll();
     UINT type = 0, flags = 0, id = 0, hasFaces = 0, hasValues = 0;
     ar >> type >> flags >> id;
     // A record of another type would put foreign lists behind this class's getters.
@@ -176,7 +179,6 @@ void CChannel::Serialize(CArchive& ar) {
         }
         checkLoaded(ar, type);
     } catch (...) {
-        // Nothing half-read stays behind.
         if (m_pFaces) m_pFaces->RemoveAll();
         if (m_pPoints) m_pPoints->RemoveAll();
         throw;
