@@ -281,6 +281,27 @@ TEST(ChannelSetChange, TransformsInvalidationAndCleaning) {
     EXPECT_EQ(set.CleanChannels(&single.info, nullptr, nullptr), 0);
 }
 
+TEST(ChannelSetQuery, ABundlePairsSourceAndDestinationChannelsByPosition) {
+    CDependentChannels source;
+    source.AddChannel(uvwChannel());
+    source.AddChannel(vcChannel());
+    CDependentChannels destination;
+    destination.CopyChannels(source, 0xFFFF, 1 | 8);
+    CGeomInfo info;
+    CFaceList* faces[2] = {};
+    CPointList* values[2] = {};
+    EXPECT_THROW(info.GetChannelFaceList(0, faces[0], faces[1]), CInvalidArgException*);
+    info.SetChannels(&source, &destination);
+    info.GetChannelFaceList(1, faces[0], faces[1]);
+    EXPECT_EQ(faces[0], source.GetChannelByIndex(1)->GetFaceList());
+    EXPECT_EQ(faces[1], destination.GetChannelByIndex(1)->GetFaceList());
+    info.GetChannelPointList(0, values[0], values[1]);
+    EXPECT_EQ(values[0], source.GetChannelByIndex(0)->GetPointList());
+    EXPECT_EQ(values[1], destination.GetChannelByIndex(0)->GetPointList());
+    EXPECT_THROW(info.GetChannelPointList(2, values[0], values[1]), CInvalidArgException*);
+    EXPECT_THROW(info.GetChannelPointList(-1, values[0], values[1]), CInvalidArgException*);
+}
+
 // ---------------------------------------------------------------- archive
 
 // Channel records of the set image: a texture channel (one face (0, 0, 0) over the value
