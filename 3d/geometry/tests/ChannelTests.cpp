@@ -15,8 +15,6 @@
 #include "3d/geometry/tests/ArchiveBytes.h"
 #include "3d/geometry/tests/ChannelFixtures.h"
 #include "3d/geometry/tests/FaceFixtures.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 #include "tools/foundation/CustomData.h"
 #include "tools/foundation/HashMap.h"
 
@@ -74,8 +72,6 @@ TEST(ChannelCreate, TypeTextsComeFromTheLibrary) {
     EXPECT_TRUE(CChannel::GetTypeString(3).IsEmpty());
     EXPECT_TRUE(CChannel::GetTypeString(0).IsEmpty());
     CUVWChannel probe;
-    if (!HasResourceString(ModuleHandleFromAddress(&CChannel::classCChannel), 9259))
-        GTEST_SKIP() << "the library was built without its string table";
     struct Case { UINT type; const char16_t* english; };
     const Case cases[] = {{CHANNEL_UVW, u"texture coordinates"}, {CHANNEL_VC, u"vertex colors"},
                           {CHANNEL_POINT_NORMAL, u"point normals"}, {CHANNEL_FACE_NORMAL, u"face normals"},
