@@ -46,25 +46,25 @@ bool isExistingFolder(const CString& path) {
     return ::stat(ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// A search spec or pattern in its folder (closing separator kept), name without extension
-// and extension. A spec that ends with a separator or names a folder is all folder.
-struct SpecParts {
+// A search path or pattern in its folder (closing separator kept), name without extension
+// and extension. A path that ends with a separator or names a folder is all folder.
+struct SearchParts {
     CString folder;
     CString title;
     CString extension;
 };
 
-SpecParts splitSpec(const CString& spec) {
-    SpecParts parts;
-    if (spec.IsEmpty()) return parts;
-    if (isPathSeparator(spec[spec.GetLength() - 1]) || isExistingFolder(spec)) {
-        parts.folder = spec;
-        if (!isPathSeparator(spec[spec.GetLength() - 1])) parts.folder += u'/';
+SearchParts splitSearchPath(const CString& searchPath) {
+    SearchParts parts;
+    if (searchPath.IsEmpty()) return parts;
+    if (isPathSeparator(searchPath[searchPath.GetLength() - 1]) || isExistingFolder(searchPath)) {
+        parts.folder = searchPath;
+        if (!isPathSeparator(searchPath[searchPath.GetLength() - 1])) parts.folder += u'/';
         return parts;
     }
-    const int separator = lastSeparator(spec);
-    parts.folder = spec.Left(separator + 1);
-    const CString name = spec.Mid(separator + 1);
+    const int separator = lastSeparator(searchPath);
+    parts.folder = searchPath.Left(separator + 1);
+    const CString name = searchPath.Mid(separator + 1);
     const int dot = name.ReverseFind(u'.');
     parts.title = dot < 0 ? name : name.Left(dot);
     parts.extension = dot < 0 ? CString() : name.Mid(dot);
@@ -307,9 +307,9 @@ int IoFile::ReadString(CString& line) { return textFile().ReadString(line) ? 1 :
 
 void IoFile::WriteString(const char16_t* text) { textFile().WriteString(text); }
 
-int IoFile::FindFileOpen(const CString& spec, const CString& defaultPattern) {
-    const SpecParts parts = splitSpec(spec);
-    const SpecParts pattern = splitSpec(defaultPattern.IsEmpty() ? CString(u"*.*") : defaultPattern);
+int IoFile::FindFileOpen(const CString& searchPath, const CString& defaultPattern) {
+    const SearchParts parts = splitSearchPath(searchPath);
+    const SearchParts pattern = splitSearchPath(defaultPattern.IsEmpty() ? CString(u"*.*") : defaultPattern);
 
     FindFileClose();
     m_finder = new CFileFind;

@@ -93,10 +93,10 @@ public:
     void WriteString(const char16_t* text);
     int CheckCarriageReturn() { return 0; }
 
-    // Starts a search of spec's folder for spec's name pattern; when spec has no extension,
-    // the default pattern's extension ("*.*" when the pattern is empty) is searched and an
-    // entry's extension is then compared with it. 1 when an entry may follow.
-    int FindFileOpen(const CString& spec, const CString& defaultPattern);
+    // Starts a search of the folder of searchPath for its name pattern; when the name has no
+    // extension, the default pattern's extension ("*.*" when the pattern is empty) is searched
+    // and an entry's extension is then compared with it. 1 when an entry may follow.
+    int FindFileOpen(const CString& searchPath, const CString& defaultPattern);
     // The next entry (never "." or ".."): its full path, a folder's with a closing "/", or
     // with namesOnly its bare name. exactExtension tells whether its extension is the one
     // searched for. 0 when the search is exhausted.

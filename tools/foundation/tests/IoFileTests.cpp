@@ -390,9 +390,9 @@ TEST_F(IoFileTest, FolderSearchesByPatternAndExtension) {
     const CString folder = FromUtf8(dir);
 
     struct Entry { std::u16string name; int exact; };
-    auto search = [](IoFile& io, const CString& spec, const CString& pattern, int namesOnly) {
+    auto search = [](IoFile& io, const CString& searchPath, const CString& pattern, int namesOnly) {
         std::vector<Entry> entries;
-        if (!io.FindFileOpen(spec, pattern)) return entries;
+        if (!io.FindFileOpen(searchPath, pattern)) return entries;
         CString name;
         int exact = -1;
         while (io.FindFileNext(name, exact, namesOnly)) entries.push_back({name.Units(), exact});
