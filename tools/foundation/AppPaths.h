@@ -32,7 +32,9 @@ class CWinApp;
 // Full path of the module the calling code runs in, normalised (fileGetLongPathName).
 CString GetApplicationName();
 
-// The folder becomes the program folder, "/" appended when missing.
+// The folder becomes the program folder, "/" appended when missing. The three setters
+// take an empty text as "none set", so that the next getter chooses the folder again
+// rather than answering the root.
 void SetApplicationPath(const CString& folder);
 CString GetApplicationPath();
 
