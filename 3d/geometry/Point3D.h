@@ -46,6 +46,15 @@ public:
     C3DPoint& operator+=(const C3DPoint& q);
     C3DPoint operator+(const C4DVector& v) const;
 
+    // Wave displacement (PointListSpatial.cpp): each axis whose direction component is not
+    // 0 moves the next axis by |dir| * amplitude * sin(2 pi (offset * frequency / component +
+    // phase)): x moves z, y moves x, z moves y.
+    void NoisyWaveFunc(const C3DPoint& origin, const C3DVector& dir, double amplitude, double frequency,
+                       double phase);
+    // 1 when the point lies within the triangle's box and on the same side of its three
+    // edges (sides compared by the sign pattern of the cross products).
+    int IsInTriangle(const C3DPoint& a, const C3DPoint& b, const C3DPoint& c) const;
+
     // Bytes of one archived point: flags, x, y, z.
     static constexpr UINT kArchiveSize = 16;
 

@@ -7,6 +7,8 @@
 //
 // Archives hold the element sizes of the original layouts (kStoredElementSize), never
 // sizeof of this build; a point's record is its flags and coordinates.
+#include <memory>
+
 #include "3d/geometry/Point.h"
 #include "3d/geometry/Point3D.h"
 #include "platform/core/Object.h"
@@ -17,6 +19,10 @@ class CFaceList;
 class C3DFaceList;
 class CGeomInfo;
 class C3DEdge;
+class C4x4Matrix;
+class CIntCoordMap;
+class C3DPointSymetryMap;
+enum _AXIS_INFO : int;
 template <typename KEY, typename VALUE, typename COUNT>
 class CAssociationMap;
 
@@ -120,13 +126,19 @@ protected:
 class C3DPointList : public CPointList {
     DECLARE_SERIAL(C3DPointList)
 public:
+    using MaterialGraph = CAssociationMap<int, unsigned int, unsigned short>;
+
     explicit C3DPointList(int elementSize = sizeof(C3DPoint));
     ~C3DPointList() override;
     using CPointList::operator=;
+    // The point-list assignment, then the point-material graph emptied.
+    CPointList& operator=(const CPointList& other) override;
     C3DPointList& operator=(const C3DPointList& other) {
-        CPointList::operator=(other);
+        operator=(static_cast<const CPointList&>(other));
         return *this;
     }
+    // The point-material graph emptied, then the list.
+    void RemoveAll() override;
 
     C3DPoint* GetFirst() { return static_cast<C3DPoint*>(CPointList::GetFirst()); }
     C3DPoint* GetNext(C3DPoint* p) { return static_cast<C3DPoint*>(CElementArray::GetNext(p)); }
@@ -141,6 +153,46 @@ public:
     // added.
     void SetInvalidPoints(C3DFaceList& faces);
 
+    // ---- spatial operations (PointListSpatial.cpp, ProximityGrid.cpp, SymmetryMap.cpp)
+    // Box of the points for which "all the bits are set" equals (has != 0); (0, 0, 0) for
+    // both corners when none qualifies; an empty list leaves them untouched.
+    void GetBoundingBox(C3DPoint& min, C3DPoint& max, UINT bits = 0, int has = 1) const;
+    // Centre of the box of all points; (0, 0, 0) for an empty list.
+    C3DPoint GetCenterOfBoudingBox() const;
+    // Every point times the matrix, unless it is the identity (within 0.005).
+    void MatrixTransform(const C4x4Matrix& matrix);
+    // C3DPoint::NoisyWaveFunc on the points for which "all the bits are set" equals has.
+    void NoisyWaveFunc(const C3DPoint& origin, const C3DVector& dir, float amplitude, float frequency, float phase,
+                       UINT bits, int has);
+
+    // The proximity grid of the points: cells of d * ratio / 100, d the diagonal of the box
+    // (a ratio of 0 counts as 0.001); null for an empty list. The caller owns it.
+    CIntCoordMap* InitIntCoordMap(float ratio) const;
+    // The points of point i's cell and the 26 around it, i excluded, in cell order; null (n
+    // = 0) without a grid or other point there. The array belongs to the grid and holds
+    // until its next query; i must be a point of the list.
+    const int* Get3DProximityPoints(int i, CIntCoordMap* grid, int& n) const;
+    // Those lists for every point that has another point around it; null without a grid.
+    // The caller owns the map.
+    CAssociationMap<int, int, unsigned int>* Get3DProximityPoints(CIntCoordMap* grid) const;
+    // The mirror of each point across the plane through the box centre, normal to the axis,
+    // within tolerance * (box size on the axis) / 20; null for an empty list. The caller
+    // owns the map.
+    C3DPointSymetryMap* InitSymetryMap(_AXIS_INFO axis, float tolerance) const;
+
+    // ---- point-material graph: for each point where faces of two or more materials meet,
+    // the material ids of the valid faces around it (in face order, repeats kept).
+    // UpdateList, then the graph built when it is not.
+    void InitPointMaterialGraph(CGeomInfo* info);
+    // Graph emptied, built flag cleared.
+    void DeletePointMaterialGraph();
+    int IsPointMaterialGraphBuilt() const { return int(m_materialGraphBuilt); }
+    // 1 for a point without a list (one material, no valid face, or no graph), else the
+    // length of its list (at least 2).
+    int GetNumberOfMaterialsConnectedToPoint(int i) const;
+    // The point's list; null and n = 0 when it has none.
+    const unsigned int* GetMaterialsConnectedToPoint(int i, int& n) const;
+
     void ConstructElement(void* element) override;
     void DestructElement(void* element) override;
     void CopyElement(void* target, const void* source) override;
@@ -151,6 +203,17 @@ public:
 protected:
     UINT GetStoredElementSize() const override { return kStoredElementSize; }
     UINT GetMinimumRecordSize() const override { return C3DPoint::kArchiveSize; }
+    // The base's test; when the points changed and the graph is built, it is built again
+    // from the bundle's faces.
+    int UpdateList(CGeomInfo* info) override;
+    // Builds the point-material graph afresh from the source 3D face list of the bundle.
+    void CreatePointMaterialGraph(CGeomInfo* info);
+
+private:
+    const C3DPoint* PointAt3D(int i) const { return static_cast<const C3DPoint*>(PointAt(i)); }
+
+    std::unique_ptr<MaterialGraph> m_pMaterialGraph;
+    UINT m_materialGraphBuilt = 0;
 };
 
 class C3DVectorList : public CPointList {
@@ -168,6 +231,10 @@ public:
     C3DVector* GetNext(C3DVector* v) { return static_cast<C3DVector*>(CElementArray::GetNext(v)); }
     C3DVector* ElementAt(int i) { return static_cast<C3DVector*>(CPointList::ElementAt(i)); }
     C3DVector* operator[](int i) { return ElementAt(i); }
+
+    // Every vector times the matrix, translation included (transform directions with a
+    // matrix that had NoTranslation), unless it is the identity (within 0.005).
+    void MatrixTransform(const C4x4Matrix& matrix);
 
     void ConstructElement(void* element) override;
     void DestructElement(void* element) override;
