@@ -18,15 +18,18 @@ public:
     ~C3DPatch() override;
 
     int GetLevel() const { return m_level; }
-    // Shows the mesh at that level (above 8 taken as 8), subdividing afresh from the control
-    // mesh. A level whose mesh would exceed 2^31 - 1 faces is refused: the patch keeps its
-    // level and lists, and the result is 0; else 1.
+    // Shows the mesh at that level (above 8 taken as 8, below 0 as 0), subdividing afresh
+    // from the control mesh. A level whose mesh would exceed 2^31 - 1 faces is refused: the
+    // patch keeps its level and lists, and the result is 0; else 1.
     int SetLevel(int level);
     // A new polygon object holding the control mesh; the caller owns it.
     C3DObject* GetSourceObject();
     // The faces that subdividing the object's faces to the level would give: each face not
     // flagged removed with 3 or 4 corners counts 4^level; at level 0 every face counts 1.
-    static long long EstimateLevel(const C3DObject* object, UINT level);
+    // Sums in 64 bits: 4^8 per face overflows an int from 32,768 faces on.
+    static long long EstimateLevel(const C3DBaseObject* object, UINT level);
+    // 0 when the control mesh subdivided to the level would exceed 2^31 - 1 faces.
+    int CanSubdivide(int level) const;
 
     C3DBaseObject* Copy(int flags, C3DObjectCreator* creator) const { return C3DBaseObject::Copy(flags, creator); }
 
@@ -42,9 +45,6 @@ protected:
     void ReleasePatch();
 
 private:
-    // The faces the object's faces would give at the level, without any limit.
-    static long long estimateFaces(const C3DBaseObject* object, UINT level);
-
     int m_level = -1;
     C3DFaceList* m_pSourceFaces = nullptr;
     C3DPointList* m_pSourcePoints = nullptr;
