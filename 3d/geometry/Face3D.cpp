@@ -4,9 +4,11 @@
 // it).
 #include "3d/geometry/Face3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
@@ -68,6 +70,35 @@ bool blocksEar(const RingNode& ear, const RingNode& q, const RingNode& p, const 
 int nextCandidate(const RingNode* ring, int q, int p) {
     return ring[q].convex && ring[q].angle < ring[p].angle ? q : p;
 }
+
+// The channel face lists that follow a triangulation: channel i of the source set with its
+// twin at position i of the destination set, for the channels that have faces.
+struct ChannelFaces {
+    CFaceList* source;
+    CFaceList* destination;
+};
+
+int collectChannelFaces(const CGeomInfo* info, ChannelFaces* onStack, int room, std::vector<ChannelFaces>& onHeap,
+                        ChannelFaces*& out) {
+    out = onStack;
+    const CDependentChannels* sources = info->GetSrcChannels();
+    const CDependentChannels* destinations = info->GetDstChannels();
+    if (!sources || !destinations) return 0;
+    const int count = std::min(sources->GetCount(), destinations->GetCount());
+    if (count > room) {
+        onHeap.resize(static_cast<size_t>(count));
+        out = onHeap.data();
+    }
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        CFaceList* source = sources->GetChannelByIndex(i)->GetFaceList();
+        CFaceList* destination = destinations->GetChannelByIndex(i)->GetFaceList();
+        if (source && destination) out[n++] = {source, destination};
+    }
+    return n;
+}
+
+constexpr int kChannelsOnStack = 8;
 
 }  // namespace
 
@@ -238,13 +269,22 @@ float C3DFace::GetCompacityFactor(CGeomInfo* info) const {
 // ---------------------------------------------------------------- triangulation
 
 int C3DFace::Triangulate(CGeomInfo* info, int faceIndex, int destIndex) {
-    (void)faceIndex;  // finds the parallel channel faces
     C3DFaceList* destination = info ? info->GetDst3DFaceList() : nullptr;
     if (!destination) return 0;
     const int count = GetSize();
     const bool sized = destIndex == -1;
+
+    // Channel face faceIndex of every channel follows this face into the same slots.
+    ChannelFaces channelsOnStack[kChannelsOnStack];
+    std::vector<ChannelFaces> channelsOnHeap;
+    ChannelFaces* channels = nullptr;
+    const int channelCount = collectChannelFaces(info, channelsOnStack, kChannelsOnStack, channelsOnHeap, channels);
+    auto sizeAll = [&](int faces) {
+        destination->SetSize(faces, 3, -1);
+        for (int c = 0; c < channelCount; ++c) channels[c].destination->SetSize(faces, 3, -1);
+    };
     if (sized) {
-        destination->SetSize(count > 3 ? count - 2 : 1, 3, -1);
+        sizeAll(count > 3 ? count - 2 : 1);
         destIndex = 0;
     }
 
@@ -252,12 +292,17 @@ int C3DFace::Triangulate(CGeomInfo* info, int faceIndex, int destIndex) {
         C3DFace* target = destination->ElementAt(destIndex);
         if (!target) return 0;
         target->Copy(*this, 1);
+        for (int c = 0; c < channelCount; ++c) {
+            const CFace* from = channels[c].source->ElementAt(faceIndex);
+            CFace* to = channels[c].destination->ElementAt(destIndex);
+            if (from && to) to->Copy(*from, 1);
+        }
         return 1;
     }
 
     C3DPointList* points = CornerPoints(info);
     if (!points) {
-        if (sized) destination->SetSize(0, 3, -1);
+        if (sized) sizeAll(0);
         return 0;
     }
 
@@ -317,6 +362,19 @@ int C3DFace::Triangulate(CGeomInfo* info, int faceIndex, int destIndex) {
             if (!target) break;  // the caller's list has no room left
             target->InheritFlags(*this);
             target->SetTriangle(a, b, c);
+            for (int k = 0; k < channelCount; ++k) {
+                const CFace* from = channels[k].source->ElementAt(faceIndex);
+                CFace* to = channels[k].destination->ElementAt(destIndex);
+                if (!from || !to) continue;
+                to->InheritFlags(*from);
+                if (!from->IsValid()) continue;
+                // Corner numbers of the geometry face address the channel face only when
+                // both have the same corners.
+                if (from->GetSize() == count)
+                    to->SetTriangle(from->GetAt(ring[ear].corner), from->GetAt(ring[q].corner), from->GetAt(ring[p].corner));
+                else
+                    to->SetFlag(FACE_CHANNEL_INVALID, 1);
+            }
             ++destIndex;
             ++written;
         }
@@ -328,6 +386,6 @@ int C3DFace::Triangulate(CGeomInfo* info, int faceIndex, int destIndex) {
         candidate = nextCandidate(ring, q, p);
     }
 
-    if (sized && written < count - 2) destination->SetSize(written, 3, -1);
+    if (sized && written < count - 2) sizeAll(written);
     return written;
 }

@@ -135,38 +135,39 @@ private:
         if (m_used >= m_size / 2) rehash(m_size * 2);
     }
 
-    // The live keys, in slot order, into a table of NextPrime(n) slots (at least 101). A
-    // rebuild for twice the size, or for twice the live count, never fills the new table to
-    // half, so the moves cannot set off a rebuild of their own.
+    // The live keys, in slot order, into a table of NextPrime(n) slots (at least 101). Each
+    // move counts as an insertion with its growth test, so a table too small for the keys
+    // (a Minimize can make one) rebuilds again, larger, part-way through, as the containers do.
     void rehash(UINT n) {
         const UINT target = n < 101 ? 101 : NextPrime(n);
         if (target == m_size) return;
-        std::swap(m_slots, m_spare);
-        std::swap(m_touched, m_spareTouched);
+        std::vector<Slot> moving;
+        moving.swap(m_moveBuffer);  // a rebuild inside this one makes its own
+        moving.clear();
+        std::sort(m_touched.begin(), m_touched.end());
+        for (UINT pos : m_touched)
+            if (m_slots[pos].state == hash_detail::kLive) moving.push_back(std::move(m_slots[pos]));
+        clearTouched(m_slots, m_touched);
         if (m_slots.size() < target) m_slots.resize(target);
         m_size = target;
         m_used = 0;
         m_count = 0;
-        std::sort(m_spareTouched.begin(), m_spareTouched.end());
-        for (UINT old : m_spareTouched) {
-            Slot& from = m_spare[old];
-            if (from.state != hash_detail::kLive) continue;
-            const UINT pos = findPos(from.key);
-            m_touched.push_back(pos);
-            m_slots[pos] = std::move(from);
-            ++m_count;
-            ++m_used;
-        }
-        clearTouched(m_spare, m_spareTouched);
         m_orderValid = false;
         ++m_rebuilds;
+        for (Slot& entry : moving) {
+            const UINT pos = findPos(entry.key);
+            if (m_slots[pos].state == hash_detail::kEmpty) m_touched.push_back(pos);
+            m_slots[pos] = std::move(entry);
+            commitNewEntry();
+        }
+        moving.clear();
+        if (moving.capacity() > m_moveBuffer.capacity()) m_moveBuffer.swap(moving);
     }
 
-    // Every slot not listed in m_touched is empty, in both arrays.
+    // Every slot not listed in m_touched is empty.
     std::vector<Slot> m_slots;
     std::vector<UINT> m_touched;
-    std::vector<Slot> m_spare;
-    std::vector<UINT> m_spareTouched;
+    std::vector<Slot> m_moveBuffer;
     std::vector<UINT> m_order;
     bool m_orderValid = false;
     UINT m_size = 0;

@@ -97,7 +97,7 @@ TEST(SlotOrderTable, ResetForgetsEverythingAndPositionsFollowRebuilds) {
     table.Insert(7, 7, &position);
     EXPECT_EQ(table.GetRebuildCount(), before + 1);  // the 50th entry grows the table
     EXPECT_EQ(table.GetHashTableSize(), NextPrime(202));
-    ASSERT_NE(table.PositionOf(7), CSlotOrderTable<int, int>::kNone);
+    ASSERT_NE(table.PositionOf(7), (CSlotOrderTable<int, int>::kNone));
     EXPECT_EQ(table.KeyAt(table.PositionOf(7)), 7);
 
     table.Reset(101);
