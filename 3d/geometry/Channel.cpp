@@ -7,8 +7,11 @@
 
 #include "3d/geometry/FaceList.h"
 #include "3d/geometry/FaceList3D.h"
+#include "3d/geometry/FaceNormalChannel.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
+#include "3d/geometry/PointNormalChannel.h"
+#include "3d/geometry/SpecNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "platform/core/Archive.h"
@@ -36,22 +39,21 @@ bool isSingleKnownType(UINT type) {
            type == CHANNEL_SPEC_NORMAL;
 }
 
-// A new channel of a registered channel class (dynamic creation gives it a new id); null
-// when no such class is registered.
-CChannel* createRegistered(LPCSTR className) {
-    const CRuntimeClass* type = CRuntimeClass::FromName(className);
-    if (!type || !type->IsDerivedFrom(RUNTIME_CLASS(CChannel))) return nullptr;
-    return static_cast<CChannel*>(type->CreateObject());
-}
-
-// Removes the faces marked with bit 1; the others keep their order and corners.
+// Removes the channel faces marked with bit 1; the others keep their order, corners, flags
+// and bags. (No channel class asks for corner repair, so none is made here.)
 void removeFlaggedFaces(CFaceList& faces) {
     const int count = faces.GetSize();
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        CFace* face = faces.ElementAt(i);
-        if (face->IsOneFlagSet(FACE_INVALID)) continue;
-        if (kept != i) faces.ElementAt(kept)->Copy(*faces.ElementAt(i), 1);
+        if (faces.ElementAt(i)->IsOneFlagSet(FACE_INVALID)) continue;
+        if (kept != i) {
+            CFace* target = faces.ElementAt(kept);
+            const CFace* source = faces.ElementAt(i);
+            // A copy takes a bag only from a face that has one: the place's former face must
+            // not pass its own on to the face moving in.
+            if (!source->GetCustomData() && target->GetCustomData()) target->GetCustomData(0)->RemoveAll();
+            target->Copy(*source, 1);
+        }
         ++kept;
     }
     if (kept == count) return;
@@ -79,9 +81,9 @@ CChannel* CChannel::Create(UINT type) {
     switch (type) {
         case CHANNEL_UVW: return new CUVWChannel(kNewID);
         case CHANNEL_VC: return new CVCChannel(kNewID);
-        case CHANNEL_POINT_NORMAL: return createRegistered("CPointNormalChannel");
-        case CHANNEL_FACE_NORMAL: return createRegistered("CFaceNormalChannel");
-        case CHANNEL_SPEC_NORMAL: return createRegistered("CSpecNormalChannel");
+        case CHANNEL_POINT_NORMAL: return new CPointNormalChannel(kNewID);
+        case CHANNEL_FACE_NORMAL: return new CFaceNormalChannel(kNewID);
+        case CHANNEL_SPEC_NORMAL: return new CSpecNormalChannel(kNewID);
         default: return nullptr;
     }
 }

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "3d/geometry/FaceList.h"
+#include "3d/geometry/FaceNormalChannel.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/Matrix.h"
 #include "3d/geometry/PointList.h"
+#include "3d/geometry/PointNormalChannel.h"
+#include "3d/geometry/SpecNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "platform/core/Archive.h"
@@ -30,9 +33,17 @@ bool isSkipped(const CChannel* channel, int skipOutOfDate) {
 
 // The point-normal and face-normal channels, or a class derived from them.
 bool isComputedNormalChannel(const CChannel* channel) {
-    static const CRuntimeClass* const pointNormals = CRuntimeClass::FromName("CPointNormalChannel");
-    static const CRuntimeClass* const faceNormals = CRuntimeClass::FromName("CFaceNormalChannel");
-    return (pointNormals && channel->IsKindOf(pointNormals)) || (faceNormals && channel->IsKindOf(faceNormals));
+    return channel->IsKindOf(RUNTIME_CLASS(CPointNormalChannel)) || channel->IsKindOf(RUNTIME_CLASS(CFaceNormalChannel));
+}
+
+// The first channel of that class (or a derived one) and type that is not out of date.
+CChannel* firstUpToDate(const CDependentChannels& set, UINT type, const CRuntimeClass* cls) {
+    for (int i = 0; i < set.GetCount(); ++i) {
+        CChannel* channel = set.GetChannelByIndex(i);
+        if ((channel->GetType() & type) && !channel->IsFlagSet(CHANNEL_OUT_OF_DATE) && channel->IsKindOf(cls))
+            return channel;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -151,6 +162,33 @@ CVCChannel* CDependentChannels::GetVCChannelByIndex(int n, CVCFaceList*& faces, 
     CVCChannel* channel = static_cast<CVCChannel*>(GetChannelByIndex(n, CHANNEL_VC, 1));
     faces = channel ? channel->GetVCFaceList() : nullptr;
     values = channel ? channel->GetVCPointList() : nullptr;
+    return channel;
+}
+
+CSpecNormalChannel* CDependentChannels::GetSpecNormalChannel() const {
+    return static_cast<CSpecNormalChannel*>(firstUpToDate(*this, CHANNEL_SPEC_NORMAL, RUNTIME_CLASS(CSpecNormalChannel)));
+}
+
+CSpecNormalChannel* CDependentChannels::GetSpecNormalChannel(CNormalFaceList*& faces, C3DVectorList*& normals) const {
+    CSpecNormalChannel* channel = GetSpecNormalChannel();
+    faces = channel ? channel->GetNormalFaceList() : nullptr;
+    normals = channel ? channel->GetNormalVectorList() : nullptr;
+    return channel;
+}
+
+CPointNormalChannel* CDependentChannels::GetPointNormalChannel() {
+    if (CChannel* found = firstUpToDate(*this, CHANNEL_POINT_NORMAL, RUNTIME_CLASS(CPointNormalChannel)))
+        return static_cast<CPointNormalChannel*>(found);
+    CPointNormalChannel* channel = new CPointNormalChannel(CChannel::kNewID);
+    AddChannel(channel);
+    return channel;
+}
+
+CFaceNormalChannel* CDependentChannels::GetFaceNormalChannel() {
+    if (CChannel* found = firstUpToDate(*this, CHANNEL_FACE_NORMAL, RUNTIME_CLASS(CFaceNormalChannel)))
+        return static_cast<CFaceNormalChannel*>(found);
+    CFaceNormalChannel* channel = new CFaceNormalChannel(CChannel::kNewID);
+    AddChannel(channel);
     return channel;
 }
 

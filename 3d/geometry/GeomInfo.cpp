@@ -3,6 +3,7 @@
 
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
+#include "3d/geometry/NormalFaceList.h"
 #include "3d/geometry/PointList.h"
 #include "3d/geometry/UVWFaceList.h"
 #include "3d/geometry/UVWPointList.h"
@@ -59,6 +60,8 @@ CVCFaceList* CGeomInfo::GetSrcVCFaceList() const { return static_cast<CVCFaceLis
 CVCFaceList* CGeomInfo::GetDstVCFaceList() const { return static_cast<CVCFaceList*>(m_pDstFaces); }
 C3DVectorList* CGeomInfo::GetSrcNormalPointList() const { return static_cast<C3DVectorList*>(m_pSrcPoints); }
 C3DVectorList* CGeomInfo::GetDstNormalPointList() const { return static_cast<C3DVectorList*>(m_pDstPoints); }
+CNormalFaceList* CGeomInfo::GetSrcNormalFaceList() const { return static_cast<CNormalFaceList*>(m_pSrcFaces); }
+CNormalFaceList* CGeomInfo::GetDstNormalFaceList() const { return static_cast<CNormalFaceList*>(m_pDstFaces); }
 
 int CGeomInfo::GetChannelSize() const {
     return m_pSrcChannels ? static_cast<int>(m_pSrcChannels->GetSize()) : 0;

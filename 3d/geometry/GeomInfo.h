@@ -19,6 +19,7 @@ class CUVWFaceList;
 class CVCPointList;
 class CVCFaceList;
 class C3DVectorList;
+class CNormalFaceList;
 
 class CGeomInfo {
 public:
@@ -73,6 +74,8 @@ public:
     CVCFaceList* GetDstVCFaceList() const;
     C3DVectorList* GetSrcNormalPointList() const;
     C3DVectorList* GetDstNormalPointList() const;
+    CNormalFaceList* GetSrcNormalFaceList() const;
+    CNormalFaceList* GetDstNormalFaceList() const;
 
     // Number of channels in the source channel set; 0 without one.
     int GetChannelSize() const;
