@@ -179,7 +179,7 @@ void CChannel::Serialize(CArchive& ar) {
             if (!m_pPoints) refuse(ar, CArchiveException::badClass);
             m_pPoints->Serialize(ar);
         }
-        checkLoaded(ar, type);
+        checkLoaded(ar);
     } catch (...) {
         if (m_pFaces) m_pFaces->RemoveAll();
         if (m_pPoints) m_pPoints->RemoveAll();
@@ -192,7 +192,7 @@ void CChannel::Serialize(CArchive& ar) {
     if (id >= gNextChannelID) gNextChannelID = id + 1;
 }
 
-void CChannel::checkLoaded(CArchive& ar, UINT) const {
+void CChannel::checkLoaded(CArchive& ar) const {
     if (!m_pFaces || !m_pPoints) return;
     const int values = m_pPoints->GetSize();
     const CFaceList::IndexStore& store = m_pFaces->GetIndexStore();

@@ -149,8 +149,8 @@ protected:
     int CheckFaceCount(const CGeomInfo* geometry);
 
 private:
-    // Checks a loaded record: type of the class, corners inside the value list.
-    void checkLoaded(CArchive& ar, UINT storedType) const;
+    // Every corner of a loaded face list inside the loaded value list.
+    void checkLoaded(CArchive& ar) const;
     // Empties the invalid faces that name values the last value cleaning removed.
     void dropStaleCorners(const CIntMap& kept);
 
