@@ -130,8 +130,8 @@ int C3DKeyframe::Evaluate(const C3DKeyframe& earlier, const C3DKeyframe& later, 
     return CanEvaluate(earlier, later, time, range);
 }
 
-int C3DKeyframe::operator==(const C3DKeyframe& other) const {
-    return m_classID == other.m_classID ? 1 : 0;
+bool C3DKeyframe::operator==(const C3DKeyframe& other) const {
+    return m_classID == other.m_classID;
 }
 
 int C3DKeyframe::operator=(const C3DKeyframe& other) {
@@ -168,10 +168,10 @@ int C3DMatrixKey::Evaluate(const C3DKeyframe& earlier, const C3DKeyframe& later,
     return 1;
 }
 
-int C3DMatrixKey::operator==(const C3DKeyframe& other) const {
-    if (!C3DKeyframe::operator==(other)) return 0;
+bool C3DMatrixKey::operator==(const C3DKeyframe& other) const {
+    if (!C3DKeyframe::operator==(other)) return false;
     const auto* matrixKey = dynamic_cast<const C3DMatrixKey*>(&other);
-    return matrixKey && m_matrix == matrixKey->m_matrix ? 1 : 0;
+    return matrixKey && m_matrix == matrixKey->m_matrix;
 }
 
 int C3DMatrixKey::operator=(const C3DKeyframe& other) {

@@ -56,7 +56,7 @@ public:
     // the range; 0 and nothing changed otherwise. The base only checks.
     virtual int Evaluate(const C3DKeyframe& earlier, const C3DKeyframe& later, int time, const CTimeRange& range);
     // Base: 1 when the class ids are equal.
-    virtual int operator==(const C3DKeyframe& other) const;
+    virtual bool operator==(const C3DKeyframe& other) const;
     // 0 between keys of different classes, this key unchanged. Else this key takes a copy
     // of the other's curve and the class copies its values; the custom data stays.
     virtual int operator=(const C3DKeyframe& other);
@@ -106,7 +106,7 @@ public:
     // is reached: a matrix has no interpolation that keeps it a transform of the same kind.
     int Evaluate(const C3DKeyframe& earlier, const C3DKeyframe& later, int time, const CTimeRange& range) override;
     // 1 when the class ids and the matrices are equal.
-    int operator==(const C3DKeyframe& other) const override;
+    bool operator==(const C3DKeyframe& other) const override;
     int operator=(const C3DKeyframe& other) override;
 
 protected:

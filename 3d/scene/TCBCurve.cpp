@@ -24,8 +24,8 @@ void C3DKeyCurve::Serialize(CArchive& ar) {
     m_classID = classID;
 }
 
-int C3DKeyCurve::operator==(const C3DKeyCurve& other) const {
-    return m_classID == other.m_classID ? 1 : 0;
+bool C3DKeyCurve::operator==(const C3DKeyCurve& other) const {
+    return m_classID == other.m_classID;
 }
 
 int C3DKeyCurve::operator=(const C3DKeyCurve& other) {

@@ -28,7 +28,7 @@ public:
     // curve's own record, which for a TCB curve is its values alone.
     virtual void Serialize(CArchive& ar);
     // 1 when the class ids are equal.
-    virtual int operator==(const C3DKeyCurve& other) const;
+    virtual bool operator==(const C3DKeyCurve& other) const;
     // Base: copies nothing and gives 1 when the class ids are equal.
     virtual int operator=(const C3DKeyCurve& other);
 
