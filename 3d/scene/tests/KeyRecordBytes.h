@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "3d/geometry/Matrix.h"
 #include "3d/geometry/tests/ArchiveBytes.h"
@@ -41,10 +43,6 @@ inline C4x4Matrix rotation(float angle, float x, float y, float z) {
     m.InitRotation(angle, x, y, z);
     return m;
 }
-
-}  // namespace key_test
-
-namespace key_test {
 
 // What a load raised: the cause of a CArchiveException, or a CFileException (the bag's
 // answer to a damaged bag), or nothing.
