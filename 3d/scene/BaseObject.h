@@ -22,6 +22,7 @@ class CPointNormalChannel;
 class CFaceNormalChannel;
 class CMaterialMap;
 class C3DScene;
+class CMaterials;
 class C3DObject;
 class C3DCurve;
 class C3DPatch;
@@ -190,6 +191,11 @@ public:
     int GenerateUVW(C3DScene* scene, int keep);
     void Update(C3DScene* scene, UINT flags);
     int GlobalizeChannels(C3DScene* scene, int removeSources);
+    // The same with the materials of a material table, which is what the scene's forms
+    // read (its GetMaterial is the table's); until the scene exists, callers pass a table.
+    int GenerateUVW(CMaterials* materials, int keep);
+    void Update(CMaterials* materials, UINT flags);
+    int GlobalizeChannels(CMaterials* materials, int removeSources);
 
 protected:
     // Copies into the destination, made by the creator (a default one without) when null;
