@@ -42,50 +42,6 @@ constexpr float kPi = 3.1415927f;
 // A box corner handed out or cached: flags, bag (when the source has one) and coordinates.
 void copyBoxPoint(C3DPoint& to, const C3DPoint& from) { to = from; }
 
-int replaceFaceMaterial(C3DFaceList& faces, UINT from, UINT to) {
-    int changed = 0;
-    for (int i = 0; i < faces.GetSize(); ++i) {
-        C3DFace* face = faces.ElementAt(i);
-        if (face->GetMaterialID() != from) continue;
-        face->SetMaterialID(to);
-        changed = 1;
-    }
-    if (changed) {
-        faces.DeleteMaterialsHash();
-        faces.SetFlag(FACELIST_CHANGED, 1);
-    }
-    return changed;
-}
-
-int usedPointsBox(C3DFaceList& faces, CGeomInfo* info, C3DPoint& minimum, C3DPoint& maximum) {
-    C3DPointList* points = info->GetSrc3DPointList();
-    minimum = C3DPoint(0.0f, 0.0f, 0.0f);
-    maximum = minimum;
-    int counted = 0;
-    for (int i = 0; i < faces.GetSize(); ++i) {
-        const C3DFace* face = faces.ElementAt(i);
-        if (face->GetFlags() & 7) continue;
-        int count = 0;
-        const int* corners = face->GetData(count);
-        for (int k = 0; k < count; ++k) {
-            if (!points || corners[k] < 0 || corners[k] >= points->GetSize()) continue;
-            const C3DPoint& p = *points->ElementAt(corners[k]);
-            if (!counted++) {
-                minimum = C3DPoint(p.x, p.y, p.z);
-                maximum = minimum;
-                continue;
-            }
-            for (int a = 0; a < 3; ++a) {
-                if (p[a] < minimum[a]) minimum[a] = p[a];
-                if (p[a] > maximum[a]) maximum[a] = p[a];
-            }
-        }
-    }
-    return counted ? 1 : 0;
-}
-
-int cleanFaces(C3DFaceList&, CGeomInfo*) { return 0; }
-
 [[noreturn]] void refuseRecord(CArchive& ar) { AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName); }
 
 }  // namespace
@@ -195,7 +151,7 @@ CHashTable<unsigned int>* C3DBaseObject::GetMaterialsHash() {
 
 int C3DBaseObject::ReplaceMaterial(UINT from, UINT to) {
     if (from == to || !m_pFaceList) return 0;
-    if (!replaceFaceMaterial(*m_pFaceList, from, to)) return 0;
+    if (!m_pFaceList->ReplaceMaterial(from, to)) return 0;
     SetInvalidateFlag(OBJECT_CHANGED_POINTS | OBJECT_CHANGED_FACES, 1);
     return 1;
 }
@@ -224,7 +180,7 @@ void C3DBaseObject::Clean() {
         return;
     }
     CGeomInfo info(this);
-    if (!cleanFaces(*m_pFaceList, &info)) return;
+    if (!m_pFaceList->Clean(&info)) return;
     if (m_pFaceList->GetSize() == 0 && m_pPointList->GetSize() == 0) SetFlag(OBJECT_EMPTY, 1);
     SetInvalidateFlag(OBJECT_CHANGED_POINTS | OBJECT_CHANGED_FACES, 1);
 }
@@ -235,7 +191,7 @@ int C3DBaseObject::GetBoundingBox(C3DPoint& minimum, C3DPoint& maximum, int used
     if (IsFlagSet(OBJECT_EMPTY)) return 0;
     if (usedOnly && m_pFaceList) {
         CGeomInfo info(this);
-        const int result = usedPointsBox(*m_pFaceList, &info, m_usedBoxMin, m_usedBoxMax);
+        const int result = m_pFaceList->GetBoundingBox(&info, m_usedBoxMin, m_usedBoxMax);
         copyBoxPoint(minimum, m_usedBoxMin);
         copyBoxPoint(maximum, m_usedBoxMax);
         return result;
@@ -456,7 +412,14 @@ void C3DBaseObject::LoadRecord(CArchive& ar) {
     }
     ar >> m_globalUVWChannel >> m_globalVCChannel >> m_globalVCWeight;
     m_pChannels->Serialize(ar);
-    m_customData.Serialize(ar);
+    // The bag reports damage as a file exception; inside an object record it is a damaged
+    // archive.
+    try {
+        m_customData.Serialize(ar);
+    } catch (CFileException* e) {
+        e->Delete();
+        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    }
 
     // Faces that name a point beyond the list are removed, as the scene's check-out does;
     // channels that no longer run parallel to the faces are out of date.

@@ -546,9 +546,25 @@ void C3DPatch::Subdivide(int level) {
     m_pPointList = m_pSourcePoints;
     m_pFaceList = m_pSourceFaces;
     m_pChannels = m_pSourceChannels;
+    // Derived channels belong to the mesh shown before; the parts must not carry them.
+    RemoveDerivedChannels();
     if (level == 0) return;
 
-    // The split into parts and their joining come with the object operations.
+    C3DObject* triangles = SubObject(3, SUBOBJECT_EQUAL);
+    C3DObject* quadrangles = SubObject(4, SUBOBJECT_EQUAL);
+    C3DObject* polygons = SubObject(4, SUBOBJECT_MORE_THAN);
+    Subdivide3(triangles);
+    Subdivide4(quadrangles);
+
+    m_pPointList = new C3DPointList(int(sizeof(C3DPoint)));
+    m_pFaceList = new C3DFaceList(int(sizeof(C3DFace)));
+    m_pChannels = new CDependentChannels;
+    Concatenate(triangles, 1);
+    Concatenate(quadrangles, 0);
+    Concatenate(polygons, 0);
+    delete triangles;
+    delete quadrangles;
+    delete polygons;
 }
 
 void C3DPatch::Subdivide3(C3DObject* triangles) { subdivideObject(triangles, m_level, 3); }
