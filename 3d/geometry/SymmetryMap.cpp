@@ -138,7 +138,8 @@ private:
     }
 
     // A value no computed distance of a point inside the node falls below: the exact
-    // distance to the box, less the rounding of the single-precision distance.
+    // distance to the box, less the rounding of the single-precision distance (and never
+    // below 0, so that a best at distance 0 still shuts out the higher indices).
     static double lowerBound(const Node& node, const C3DPoint& m) {
         double sum = 0.0;
         for (int axis = 0; axis < 3; ++axis) {
@@ -146,7 +147,7 @@ private:
             const double d = v < node.lo[axis] ? node.lo[axis] - v : (v > node.hi[axis] ? v - node.hi[axis] : 0.0);
             sum += d * d;
         }
-        return std::sqrt(sum) * (1.0 - 1e-5) - 1e-20;
+        return std::max(0.0, std::sqrt(sum) * (1.0 - 1e-5) - 1e-20);
     }
 
     int searchTree(const Query& query, int root) {
