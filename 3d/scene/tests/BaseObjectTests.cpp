@@ -70,7 +70,8 @@ TEST(BaseObject, KindNamesComeFromTheLibraryInEnglishAndFrench) {
                           {&patch, u"Patch", u"Patch"},
                           {&group, u"Objects group", u"Groupe d'objets"}};
     for (const Case& c : cases) EXPECT_EQ(c.object->GetTypeString(), CString(c.english));
-    const LANGID before = SetThreadUILanguage(1036);
+    const LANGID before = GetThreadUILanguage();
+    SetThreadUILanguage(1036);
     for (const Case& c : cases) EXPECT_EQ(c.object->GetTypeString(), CString(c.french));
     SetThreadUILanguage(before);
 }
