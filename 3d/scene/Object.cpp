@@ -13,6 +13,9 @@ C3DObject::C3DObject() { m_kind = OBJECT_KIND_POLYGON; }
 C3DObject::~C3DObject() = default;
 
 int C3DObject::Init(int points, int faces, int cornersPerFace, int withUVW, int uvwPoints) {
+    // The object owns what it held; nothing else may keep it.
+    delete m_pFaceList;
+    delete m_pPointList;
     m_pFaceList = new C3DFaceList(int(sizeof(C3DFace)));
     m_pPointList = new C3DPointList(int(sizeof(C3DPoint)));
     m_pFaceList->SetSize(faces, cornersPerFace, -1);

@@ -10,7 +10,7 @@ public:
     ~C3DObject() override;
 
     // Fresh point and face lists of the given sizes and, with UVW and a UVW point count,
-    // one texture channel shaped like the faces. Meant for an object without lists: the
-    // lists are stored as they are, the update bits stay. Always 1.
+    // one texture channel shaped like the faces. Lists held before are freed; the update
+    // bits stay. Always 1.
     int Init(int points, int faces, int cornersPerFace, int withUVW, int uvwPoints);
 };

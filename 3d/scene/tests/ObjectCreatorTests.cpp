@@ -46,6 +46,11 @@ TEST(ObjectInit, ListsAndATextureChannelOnlyWithUVWPoints) {
         faces->ElementAt(1)->SetTriangle(0, 1, 2);
         EXPECT_EQ(geometry_test::cornersOf(faces->ElementAt(1)), (Corners{0, 1, 2}));
     }
+    // Lists held before are the object's own and go (the leak checker watches).
+    C3DObject again;
+    again.Init(3, 1, 3, 0, 0);
+    again.Init(5, 2, 4, 0, 0);
+    EXPECT_EQ(again.GetPointNbr(), 5);
 }
 
 // A polygon object with a texture channel, a derived texture channel and both normal
