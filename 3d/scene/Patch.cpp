@@ -542,6 +542,14 @@ void C3DPatch::ReleasePatch() {
     m_pSourceChannels = nullptr;
 }
 
+void C3DPatch::Serialize(CArchive& ar) {
+    if (ar.IsLoading() && m_level != -1) {
+        // The record replaces the shown lists; none of them may stay behind as a source.
+        ReleasePatch();
+    }
+    C3DBaseObject::Serialize(ar);
+}
+
 void C3DPatch::Subdivide(int level) {
     m_pPointList = m_pSourcePoints;
     m_pFaceList = m_pSourceFaces;

@@ -33,6 +33,10 @@ public:
 
     C3DBaseObject* Copy(int flags, C3DObjectCreator* creator) const { return C3DBaseObject::Copy(flags, creator); }
 
+    // The object record of what the patch shows. Loading gives level -1: the record read
+    // becomes the control mesh of the next SetLevel.
+    void Serialize(CArchive& ar) override;
+
 protected:
     int Copy(C3DBaseObject*& destination, int flags, C3DObjectCreator* creator) const override;
 

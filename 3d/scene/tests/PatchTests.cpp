@@ -301,3 +301,29 @@ TEST(PatchCopy, SourceObjectAndCopiesKeepTheControlMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatchRecord, HoldsWhatThePatchShowsAndReloadsAtLevelMinusOne) {
+    C3DPatch patch;
+    fillObject(patch, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    ASSERT_EQ(patch.SetLevel(2), 1);
+    const std::vector<BYTE> record = geometry_test::storeBytes([&](CArchive& ar) { patch.Serialize(ar); });
+    for (int level : {-1, 0, 2}) {
+        // Into a fresh patch, and into patches whose lists are in use as control mesh.
+        C3DPatch loaded;
+        fillObject(loaded, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+        if (level >= 0) {
+            ASSERT_EQ(loaded.SetLevel(level), 1);
+        }
+        geometry_test::loadBytes(record, [&](CArchive& ar) { loaded.Serialize(ar); });
+        EXPECT_EQ(loaded.GetLevel(), -1) << level;
+        EXPECT_EQ(loaded.GetFaceNbr(), 16) << level;
+        ASSERT_EQ(loaded.SetLevel(1), 1);
+        EXPECT_EQ(loaded.GetFaceNbr(), 64) << level;
+        ASSERT_EQ(loaded.SetLevel(0), 1);
+        EXPECT_EQ(loaded.GetFaceNbr(), 16) << level;
+    }
+}
+
+}  // namespace
