@@ -68,14 +68,15 @@ CPt* valueAt(CPointList* values, int i) { return static_cast<CPt*>(values->Eleme
 // per face. A channel edge is keyed by the channel's own point indices, so a seam stays one.
 class ChannelStep {
 public:
-    ChannelStep(const CChannel& input, CChannel& output, int inputFaces, int newFacesPerFace)
+    ChannelStep(const CChannel& input, CChannel& output, int inputFaces, int corners)
         : m_inFaces(input.GetFaceList()), m_inValues(input.GetPointList()), m_outFaces(output.GetFaceList()),
           m_outValues(output.GetPointList()) {
         const int values = m_inValues ? m_inValues->GetSize() : 0;
         m_corner.assign(size_t(values), -1);
         m_edges.InitHashTable(UINT(inputFaces) * 2);
-        m_outValues->SetSize(values + inputFaces * (newFacesPerFace + 1), -1);
-        m_outFaces->SetSize(inputFaces * newFacesPerFace, newFacesPerFace, -1);
+        // Each face adds at most one value per side and one in its middle.
+        m_outValues->SetSize(values + inputFaces * (corners + 1), -1);
+        m_outFaces->SetSize(4 * inputFaces, corners, -1);
     }
 
     // The input channel face of geometry face i when it has data matching the face's n
@@ -188,7 +189,7 @@ public:
             if (!input || !input->GetFaceList() || !input->GetPointList() || !output->GetFaceList() ||
                 !output->GetPointList())
                 continue;
-            steps.push_back(new ChannelStep(*input, *output, inputFaces, 4));
+            steps.push_back(new ChannelStep(*input, *output, inputFaces, m_corners));
             outputs.push_back(output);
         }
 
@@ -385,7 +386,7 @@ private:
             const int q0 = step->corner(t0), q1 = step->corner(t1), q2 = step->corner(t2);
             const int d01 = step->edge(t0, t1), d12 = step->edge(t1, t2), d20 = step->edge(t2, t0);
             const int values[4][3] = {{q0, d01, d20}, {q1, d12, d01}, {q2, d20, d12}, {d01, d12, d20}};
-            const CFace* in = m_channelFace(step, f);
+            const CFace* in = channelFaceOf(step, f);
             for (int k = 0; k < 4; ++k) {
                 CFace* out = step->OutFaces().ElementAt(first + k);
                 out->SetTriangle(values[k][0], values[k][1], values[k][2]);
@@ -418,7 +419,7 @@ private:
             for (int k = 0; k < 4; ++k) q[k] = step->corner(tc[k]);
             for (int k = 0; k < 4; ++k) d[k] = step->edge(tc[k], tc[(k + 1) % 4]);
             const int middle = step->centre(tc, 4);
-            const CFace* in = m_channelFace(step, f);
+            const CFace* in = channelFaceOf(step, f);
             for (int k = 0; k < 4; ++k) {
                 CFace* out = step->OutFaces().ElementAt(first + k);
                 out->SetQuadrangle(q[k], d[k], middle, d[(k + 3) % 4]);
@@ -427,7 +428,7 @@ private:
         }
     }
 
-    const CFace* m_channelFace(ChannelStep* step, int f) {
+    const CFace* channelFaceOf(ChannelStep* step, int f) {
         const int* unused = nullptr;
         return step->usableFace(f, m_corners, unused);
     }
