@@ -8,6 +8,7 @@
 #include "3d/scene/Patch.h"
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "3d/geometry/DependentChannels.h"
@@ -180,7 +181,7 @@ public:
         m_outFaces->SetSize(4 * inputFaces, m_corners, -1);
         m_outChannels->CopyChannels(m_channels, int(CHANNEL_ALL_TYPES), kEmptyChannelCopy);
 
-        std::vector<ChannelStep*> steps;
+        std::vector<std::unique_ptr<ChannelStep>> steps;
         std::vector<CChannel*> outputs;
         for (int c = 0; c < m_outChannels->GetCount(); ++c) {
             CChannel* output = m_outChannels->GetChannelByIndex(c);
@@ -189,7 +190,7 @@ public:
             if (!input || !input->GetFaceList() || !input->GetPointList() || !output->GetFaceList() ||
                 !output->GetPointList())
                 continue;
-            steps.push_back(new ChannelStep(*input, *output, inputFaces, m_corners));
+            steps.push_back(std::make_unique<ChannelStep>(*input, *output, inputFaces, m_corners));
             outputs.push_back(output);
         }
 
@@ -208,10 +209,7 @@ public:
         m_outFaces->FreeExtra();
         m_out->SetSize(m_next, -1);
         m_out->FreeExtra();
-        for (ChannelStep* step : steps) {
-            step->finish(written);
-            delete step;
-        }
+        for (const std::unique_ptr<ChannelStep>& step : steps) step->finish(written);
         // Channels that could not follow are not carried.
         for (int c = m_outChannels->GetCount() - 1; c >= 0; --c) {
             CChannel* channel = m_outChannels->GetChannelByIndex(c);
@@ -363,7 +361,7 @@ private:
         return made;
     }
 
-    void splitTriangle(int f, int first, std::vector<ChannelStep*>& steps) {
+    void splitTriangle(int f, int first, std::vector<std::unique_ptr<ChannelStep>>& steps) {
         const C3DFace* face = m_faces.ElementAt(f);
         int count = 0;
         const int* c = face->GetData(count);
@@ -376,7 +374,8 @@ private:
             out->SetTriangle(pattern[k][0], pattern[k][1], pattern[k][2]);
             out->InheritFlags(*m_faces.ElementAt(f));
         }
-        for (ChannelStep* step : steps) {
+        for (const std::unique_ptr<ChannelStep>& owned : steps) {
+            ChannelStep* step = owned.get();
             const int* t = nullptr;
             if (!step->usableFace(f, 3, t)) {
                 step->emptyFaces(f, first, 4);
@@ -395,7 +394,7 @@ private:
         }
     }
 
-    void splitQuadrangle(int f, int first, std::vector<ChannelStep*>& steps) {
+    void splitQuadrangle(int f, int first, std::vector<std::unique_ptr<ChannelStep>>& steps) {
         int count = 0;
         const int* data = m_faces.ElementAt(f)->GetData(count);
         const int c[4] = {data[0], data[1], data[2], data[3]};
@@ -408,7 +407,8 @@ private:
             out->SetQuadrangle(p[k], e[k], centre, e[(k + 3) % 4]);
             out->InheritFlags(*m_faces.ElementAt(f));
         }
-        for (ChannelStep* step : steps) {
+        for (const std::unique_ptr<ChannelStep>& owned : steps) {
+            ChannelStep* step = owned.get();
             const int* t = nullptr;
             if (!step->usableFace(f, 4, t)) {
                 step->emptyFaces(f, first, 4);
