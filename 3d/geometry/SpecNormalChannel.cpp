@@ -4,7 +4,9 @@
 #include "3d/geometry/SpecNormalChannel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "3d/geometry/Edge.h"
@@ -33,24 +35,30 @@ double normalisedDot(const C3DVector& u, const C3DVector& w) {
 }
 
 // The normals of the geometry faces, each computed on first request. Flat arrays over the
-// face count: the repair asks for the faces around every repaired corner.
+// face count: the smoothed repair asks for the faces around every repaired corner.
 class FaceNormalCache {
 public:
     FaceNormalCache(CGeomInfo* geometry, C3DFaceList& faces)
         : m_geometry(geometry), m_faces(faces), m_normals(size_t(faces.GetSize())), m_known(size_t(faces.GetSize()), 0) {}
 
-    const C3DVector& Get(int face) {
+    C3DVector Get(int face) {
+        Normal& n = m_normals[size_t(face)];
         if (!m_known[size_t(face)]) {
-            m_faces.ElementAt(face)->GetNormal(m_geometry, m_normals[size_t(face)]);
+            C3DVector v;
+            m_faces.ElementAt(face)->GetNormal(m_geometry, v);
+            n = {v.x, v.y, v.z};
             m_known[size_t(face)] = 1;
         }
-        return m_normals[size_t(face)];
+        return C3DVector(n.x, n.y, n.z);
     }
 
 private:
+    struct Normal {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
     CGeomInfo* m_geometry;
     C3DFaceList& m_faces;
-    std::vector<C3DVector> m_normals;
+    std::vector<Normal> m_normals;
     std::vector<unsigned char> m_known;
 };
 
@@ -196,7 +204,7 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
     const bool flat = (mode & GENERATE_FLAT) != 0;
     const int faceCount = faces->GetSize();
 
-    // Room for every vector the repair can add, so that the list never moves on the way.
+    // The most vectors the repair can add.
     long long extra = 0;
     for (int i = 0; i < faceCount; ++i) {
         const C3DFace* face = faces->ElementAt(i);
@@ -215,17 +223,23 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
     if (extra == 0) return;
 
     DeleteGraph();
-    faces->InitPointToFaceGraph(geometry);
+    // Flat normals need neither the faces around the points nor a normal twice.
     CPointList* points = geometry->GetSrcPointList();
-    const int pointCount = points ? points->GetSize() : 0;
+    const int pointCount = points && !flat ? points->GetSize() : 0;
+    if (!flat) faces->InitPointToFaceGraph(geometry);
     // Mesh point -> the new vector every face around it shares; -1 when there is none.
     std::vector<int> sharedAt(size_t(pointCount), -1);
-    FaceNormalCache faceNormals(geometry, *faces);
+    std::unique_ptr<FaceNormalCache> faceNormals(flat ? nullptr : new FaceNormalCache(geometry, *faces));
     const double cosine = double(float(std::cos(angle)));
 
+    // Room for one new vector per invalid face and null vector; beyond it the list grows in
+    // steps of a quarter of the most it can take, so that it moves a few times at most.
     int next = vectors.GetSize();
-    vectors.SetSize(int(next + extra));
+    const long long most = std::min<long long>(extra, INT_MAX - next);
+    const int oldGrow = vectors.SetGrowFactor(int(std::max<long long>(1024, most / 4)));
+    vectors.SetSize(next + int(std::max<long long>(1, std::min<long long>(most, (long long)bad + nulls))));
     const auto append = [&](const C3DVector& v) {
+        if (next == vectors.GetSize()) vectors.SetSize(next + 1);
         vectors.ElementAt(next)->Init(v.x, v.y, v.z);
         return next++;
     };
@@ -238,7 +252,7 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
         const int* around = faces->GetFacesConnectedToPoint(p, m);
         for (int j = 0; j < m; ++j) {
             if (around[j] == face) continue;
-            const C3DVector& ng = faceNormals.Get(around[j]);
+            const C3DVector ng = faceNormals->Get(around[j]);
             if (normalisedDot(nf, ng) >= cosine)
                 sum += ng;
             else
@@ -260,7 +274,16 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
             normalFace->SetSize(geometryCorners);
         }
         const int n = normalFace->GetSize();
-        const C3DVector& nf = faceNormals.Get(i);
+        if (!rebuild) {
+            bool anyNull = false;
+            for (int k = 0; k < n && !anyNull; ++k) anyNull = isNullAt(normalFace->GetAt(k)) != 0;
+            if (!anyNull) continue;
+        }
+        C3DVector nf;
+        if (flat)
+            face->GetNormal(geometry, nf);
+        else
+            nf = faceNormals->Get(i);
         int flatIndex = -1;
         for (int k = 0; k < n; ++k) {
             const int old = normalFace->GetAt(k);
@@ -286,6 +309,8 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
         }
     }
     vectors.SetSize(next);
+    if (vectors.GetAllocSize() - next > next / 8) vectors.FreeExtra();
+    vectors.SetGrowFactor(oldGrow);
     normalFaces.SetFlag(FACELIST_CHANGED, 1);
 
     if (nulls == 0) return;
