@@ -5,6 +5,7 @@
 // sizes); the round trip shows what ear clipping costs on merged polygons.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -80,14 +81,16 @@ void buildQuads(Mesh& mesh, int quads) {
         }
 }
 
-// A flat disc: a fan of `corners` triangles around its centre, whose border merges into
-// one polygon of `corners` corners (no three of them on a line).
-void buildDisc(Mesh& mesh, int corners) {
+// A flat star: a fan of `corners` triangles around its centre whose border points lie
+// alternately on two circles, so that the border merges into one polygon of `corners`
+// corners (no three of them on a line) with a reflex corner at every other point.
+void buildStar(Mesh& mesh, int corners) {
     mesh.Points().SetSize(corners + 1);
     *mesh.Points()[0] = C3DPoint(0.0f, 0.0f, 0.0f);
     for (int k = 0; k < corners; ++k) {
         const double angle = 2.0 * 3.14159265358979323846 * k / corners;
-        *mesh.Points()[k + 1] = C3DPoint(std::cos(angle) * 100.0, std::sin(angle) * 100.0, 0.0);
+        const double radius = k % 2 ? 95.0 : 100.0;
+        *mesh.Points()[k + 1] = C3DPoint(std::cos(angle) * radius, std::sin(angle) * radius, 0.0);
     }
     mesh.Faces().SetSize(corners, 3);
     for (int k = 0; k < corners; ++k) mesh.Faces().ElementAt(k)->SetTriangle(0, k + 1, (k + 1) % corners + 1);
@@ -183,24 +186,33 @@ void unify(benchmark::State& state, bool separate) {
 void BM_UnifyNormalsOnePiece(benchmark::State& state) { unify(state, false); }
 void BM_UnifyNormalsSeparateTriangles(benchmark::State& state) { unify(state, true); }
 
-// Merge a disc into one polygon of n corners, then cut it into triangles again.
+// Merge a star into one polygon of n corners, then cut it into triangles again; the two
+// halves are timed apart.
 void BM_MergeTriangulateRoundTrip(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const int corners = int(state.range(0));
     Mesh mesh;
-    buildDisc(mesh, corners);
+    buildStar(mesh, corners);
     C3DFaceList triangles;
     CGeomInfo again;
     int polygon = 0, result = 0;
+    double merging = 0.0, cutting = 0.0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         mesh.Destination().RemoveAll();
         mesh.Faces().MergeCoplanarFaces(mesh.Info(), 0.01f);
+        const Clock::time_point merged = Clock::now();
         polygon = mesh.Destination().GetSize() ? mesh.Destination().ElementAt(0)->GetSize() : 0;
         again = CGeomInfo(&mesh.Destination(), &mesh.Points());
         again.SetFaceList(&mesh.Destination(), &triangles);
         result = mesh.Destination().Triangulate(&again, static_cast<_FACE_PROPERTIES>(0), 1);
+        merging += std::chrono::duration<double, std::milli>(merged - start).count();
+        cutting += std::chrono::duration<double, std::milli>(Clock::now() - merged).count();
     }
     state.counters["polygon_corners"] = polygon;
     state.counters["triangles"] = result;
+    state.counters["merge_ms"] = benchmark::Counter(merging, benchmark::Counter::kAvgIterations);
+    state.counters["triangulate_ms"] = benchmark::Counter(cutting, benchmark::Counter::kAvgIterations);
     report(state, corners, "corner", 0);
 }
 
@@ -210,4 +222,4 @@ BENCHMARK(BM_MergeCoplanarTiles)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMi
 BENCHMARK(BM_TriangulateQuads)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifyNormalsOnePiece)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnifyNormalsSeparateTriangles)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeTriangulateRoundTrip)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeTriangulateRoundTrip)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);

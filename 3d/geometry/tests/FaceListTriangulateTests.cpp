@@ -108,7 +108,9 @@ TEST(FaceListTriangulate, TheSelectionFlagAndBitsChooseTheFaces) {
         EXPECT_EQ(cornersOf(mesh.destination.ElementAt(0)), (Corners{0, 1, 2, 3})) << c.what;
         EXPECT_EQ(cornersOf(mesh.destination.ElementAt(c.faces - 1)), (Corners{0, 1, 2})) << c.what;
         for (int i = 0; i < c.faces; ++i) mesh.expectChannelsFollow(i, i == 0 ? 0 : i == c.faces - 1 ? 2 : 1);
-        if (c.faces == 3) EXPECT_EQ(cornersOf(mesh.destination.ElementAt(1)), (Corners{4, 5, 6, 7, 8})) << c.what;
+        if (c.faces == 3) {
+            EXPECT_EQ(cornersOf(mesh.destination.ElementAt(1)), (Corners{4, 5, 6, 7, 8})) << c.what;
+        }
     }
 }
 

@@ -130,7 +130,9 @@ TEST(SmallSlotSet, OrdersLikeAFresh101SlotSet) {
         std::vector<int> order;
         small.AppendInSlotOrder(order);
         ASSERT_EQ(order, walk(reference)) << run;
-        if (!order.empty()) EXPECT_EQ(small.First(), order.front());
+        if (!order.empty()) {
+            EXPECT_EQ(small.First(), order.front());
+        }
         EXPECT_EQ(small.GetCount(), reference.GetCount());
     }
 }
