@@ -53,6 +53,8 @@ public:
     unsigned short flags = 0;
 };
 
+struct CostHeapSlot;
+
 class CContractionCost : public CInitialCost {
 public:
     CContractionCost() = default;
@@ -63,8 +65,9 @@ public:
         return *this;
     }
 
-    // The heap slot that holds the record; null while it is in none.
-    CContractionCost** slot = nullptr;
+    // The heap slot that holds the record; null while it is in none. The cost and flag
+    // word must not change while the record is in the heap.
+    CostHeapSlot* slot = nullptr;
 };
 
 // The record arrays are sized once and their memory counted per pair.

@@ -20,10 +20,10 @@ void CostHeap::Init(const CContractionCost& sentinel, UINT capacity, C3DExtObjec
     // A count left from the former array would name records of a released array.
     m_count = 0;
     m_capacity = capacity;
-    m_slots = new CContractionCost*[size_t(capacity) + 1];
+    m_slots = new CostHeapSlot[size_t(capacity) + 1];
     m_sentinel = sentinel;
+    m_slots[0] = CostHeapSlot{m_sentinel.cost, m_sentinel.flags, &m_sentinel};
     m_sentinel.slot = m_slots;
-    m_slots[0] = &m_sentinel;
     m_owner = owner;
 }
 
@@ -34,23 +34,23 @@ void CostHeap::Release() {
     m_count = 0;
 }
 
-UINT CostHeap::siftUpFrom(UINT i, const CContractionCost* r) {
+UINT CostHeap::siftUpFrom(UINT i, const CostHeapSlot& e) {
     // Slot 0's sentinel comes before every record of quality 1 to 3; the bound also keeps
     // a record of a flag word without quality (quality 0) out of slot 0.
-    while (i > 1 && ComesBefore(*r, *m_slots[i >> 1])) {
+    while (i > 1 && comesBefore(e, m_slots[i >> 1])) {
         place(i, m_slots[i >> 1]);
         i >>= 1;
     }
     return i;
 }
 
-CContractionCost** CostHeap::Insert(CContractionCost* record) {
+CostHeapSlot* CostHeap::Insert(CContractionCost* record) {
     if (!record || !m_slots || m_count >= m_capacity) {
         assert(!"cost heap: insertion beyond the capacity it was sized for");
         return nullptr;
     }
-    const UINT i = siftUpFrom(++m_count, record);
-    place(i, record);
+    const CostHeapSlot entry{record->cost, record->flags, record};
+    place(siftUpFrom(++m_count, entry), entry);
     return record->slot;
 }
 
@@ -59,9 +59,9 @@ int CostHeap::PopMin(CContractionCost*& record) {
         record = nullptr;
         return 0;
     }
-    record = m_slots[1];
+    record = m_slots[1].record;
     record->slot = nullptr;
-    CContractionCost* last = m_slots[m_count--];
+    const CostHeapSlot last = m_slots[m_count--];
     if (m_count > 0) {
         m_slots[1] = last;
         SiftDown(1);
@@ -69,12 +69,11 @@ int CostHeap::PopMin(CContractionCost*& record) {
     return 1;
 }
 
-int CostHeap::Remove(CContractionCost** slot) {
+int CostHeap::Remove(CostHeapSlot* slot) {
     if (!m_slots || !slot || slot <= m_slots || slot > m_slots + m_count) return 0;
     const UINT i = UINT(slot - m_slots);
-    CContractionCost* removed = m_slots[i];
-    CContractionCost* last = m_slots[m_count];
-    --m_count;
+    CContractionCost* removed = slot->record;
+    const CostHeapSlot last = m_slots[m_count--];
     removed->slot = nullptr;
     if (i > m_count) return 1;  // it was the last slot: nothing else moves
     const UINT at = siftUpFrom(i, last);
@@ -84,12 +83,12 @@ int CostHeap::Remove(CContractionCost** slot) {
 }
 
 void CostHeap::SiftDown(UINT i) {
-    CContractionCost* r = m_slots[i];
+    const CostHeapSlot r = m_slots[i];
     for (;;) {
         UINT child = 2 * i;
         if (child > m_count) break;
-        if (child < m_count && ComesBefore(*m_slots[child + 1], *m_slots[child])) ++child;
-        if (!ComesBefore(*m_slots[child], *r)) break;
+        if (child < m_count && comesBefore(m_slots[child + 1], m_slots[child])) ++child;
+        if (!comesBefore(m_slots[child], r)) break;
         place(i, m_slots[child]);
         i = child;
     }
@@ -98,11 +97,13 @@ void CostHeap::SiftDown(UINT i) {
 
 int CostHeap::IsConsistent(int checkOrder) const {
     if (m_count == 0) return 1;
-    if (!m_slots || m_count > m_capacity || m_slots[0] != &m_sentinel) return 0;
+    if (!m_slots || m_count > m_capacity || m_slots[0].record != &m_sentinel) return 0;
     for (UINT i = 1; i <= m_count; ++i) {
-        const CContractionCost* r = m_slots[i];
-        if (!r || r->slot != m_slots + i) return 0;
-        if (checkOrder && i > 1 && ComesBefore(*r, *m_slots[i / 2])) return 0;
+        const CostHeapSlot& s = m_slots[i];
+        if (!s.record || s.record->slot != m_slots + i) return 0;
+        if (std::bit_cast<std::uint32_t>(s.cost) != std::bit_cast<std::uint32_t>(s.record->cost)) return 0;
+        if (s.flags != s.record->flags) return 0;
+        if (checkOrder && i > 1 && comesBefore(s, m_slots[i / 2])) return 0;
     }
     return 1;
 }

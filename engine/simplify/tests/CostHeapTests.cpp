@@ -34,7 +34,7 @@ protected:
     }
     void insertAll() {
         for (CContractionCost& r : records) {
-            CContractionCost** slot = heap.Insert(&r);
+            CostHeapSlot* slot = heap.Insert(&r);
             ASSERT_NE(slot, nullptr);
             ASSERT_EQ(r.slot, slot);
             expectSlotsRight();
@@ -43,12 +43,13 @@ protected:
     void expectSlotsRight() {
         std::vector<int> inHeap(records.size(), 0);
         for (UINT i = 1; i <= heap.GetCount(); ++i) {
-            CContractionCost** slot = heap.GetSlot(i);
+            CostHeapSlot* slot = heap.GetSlot(i);
             ASSERT_NE(slot, nullptr);
-            ASSERT_GE(*slot, records.data());
-            ASSERT_LT(*slot, records.data() + records.size());
-            EXPECT_EQ((*slot)->slot, slot) << "slot " << i;
-            ++inHeap[size_t(*slot - records.data())];
+            CContractionCost* r = slot->record;
+            ASSERT_GE(r, records.data());
+            ASSERT_LT(r, records.data() + records.size());
+            EXPECT_EQ(r->slot, slot) << "slot " << i;
+            ++inHeap[size_t(r - records.data())];
         }
         for (size_t k = 0; k < records.size(); ++k) {
             EXPECT_LE(inHeap[k], 1) << "record " << k;
@@ -103,10 +104,10 @@ TEST(CostHeapOrder, QualityThenCostThenGeneration) {
 
 TEST_F(HeapFixture, SentinelAndEmptyHeap) {
     init({record(1.0f, 1)});
-    CContractionCost** sentinel = heap.GetSlot(0);
+    const CContractionCost* sentinel = heap.GetAt(0);
     ASSERT_NE(sentinel, nullptr);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>((*sentinel)->cost), 0xFF7FFFFFu);
-    EXPECT_EQ((*sentinel)->flags, 0);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(sentinel->cost), 0xFF7FFFFFu);
+    EXPECT_EQ(sentinel->flags, 0);
     EXPECT_EQ(heap.GetCapacity(), 1u);
 
     CContractionCost* r = &records[0];
@@ -131,7 +132,7 @@ TEST_F(HeapFixture, PopsInOrderWithSlotsRightAfterEveryStep) {
     init(all);
     insertAll();
     EXPECT_TRUE(heap.IsConsistent(1));
-    EXPECT_EQ(heap.GetMin(), *heap.GetSlot(1));
+    EXPECT_EQ(heap.GetMin(), heap.GetAt(1));
     const std::vector<const CContractionCost*> order = popAll();
     ASSERT_EQ(order.size(), all.size());
     for (size_t i = 1; i < order.size(); ++i)
@@ -146,9 +147,9 @@ TEST_F(HeapFixture, RemovalFromAnySlot) {
     insertAll();
 
     // The last slot: nothing else moves.
-    std::vector<CContractionCost**> before;
+    std::vector<CostHeapSlot*> before;
     for (CContractionCost& r : records) before.push_back(r.slot);
-    CContractionCost* last = *heap.GetSlot(heap.GetCount());
+    CContractionCost* last = heap.GetAt(heap.GetCount());
     ASSERT_EQ(heap.Remove(last->slot), 1);
     EXPECT_EQ(last->slot, nullptr);
     for (size_t k = 0; k < records.size(); ++k)
@@ -172,7 +173,7 @@ TEST_F(HeapFixture, RemovalFromAnySlot) {
             ASSERT_EQ(heap.PopMin(popped), 1);
             out.push_back(popped);
         } else if (heap.GetCount()) {
-            CContractionCost* removed = *heap.GetSlot(1 + UINT(random() % heap.GetCount()));
+            CContractionCost* removed = heap.GetAt(1 + UINT(random() % heap.GetCount()));
             ASSERT_EQ(heap.Remove(removed->slot), 1);
             out.push_back(removed);
         }
@@ -224,7 +225,7 @@ TEST_F(HeapFixture, ARecordWithoutQualityNeverReachesTheSentinelSlot) {
     init({record(1.0f, 1), odd});
     insertAll();
     EXPECT_EQ(records[1].slot, heap.GetSlot(1));
-    EXPECT_EQ((*heap.GetSlot(0))->cost, CostHeap::kSentinelCost);
+    EXPECT_EQ(heap.GetAt(0)->cost, CostHeap::kSentinelCost);
 }
 
 TEST_F(HeapFixture, NoInsertionBeyondTheCapacity) {
