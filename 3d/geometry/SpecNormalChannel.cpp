@@ -220,7 +220,30 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
         }
         if (replaced) extra += flat ? 1 : replaced;
     }
-    if (extra == 0) return;
+    if (extra > 0) repairFaces(geometry, mode, angle, extra, bad + nulls);
+
+    if (nulls == 0) return;
+    // A replaced null that a face the repair did not visit still names (one on a removed
+    // geometry face) must survive the cleaning, or that face would name another vector.
+    const int normalFaceCount = normalFaces.GetSize();
+    for (int i = 0; i < normalFaceCount; ++i) {
+        const CNormalFace* normalFace = normalFaces.ElementAt(i);
+        if (!normalFace->IsValid()) continue;
+        int m = 0;
+        const int* corners = normalFace->GetData(m);
+        for (int k = 0; k < m; ++k)
+            if (C3DVector* v = vectors.ElementAt(corners[k])) v->SetFlags(kReplacedNull, 0);
+    }
+    Clean(geometry, nullptr, nullptr);
+}
+
+void CSpecNormalChannel::repairFaces(CGeomInfo* geometry, UINT mode, float angle, long long extra, long long room) {
+    C3DVectorList& vectors = *GetNormalVectorList();
+    CNormalFaceList& normalFaces = *GetNormalFaceList();
+    C3DFaceList* faces = geometry->GetSrc3DFaceList();
+    const bool rebuildInvalid = (mode & GENERATE_REBUILD_INVALID) != 0;
+    const bool flat = (mode & GENERATE_FLAT) != 0;
+    const int faceCount = faces->GetSize();
 
     DeleteGraph();
     // Flat normals need neither the faces around the points nor a normal twice.
@@ -237,7 +260,7 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
     int next = vectors.GetSize();
     const long long most = std::min<long long>(extra, INT_MAX - next);
     const int oldGrow = vectors.SetGrowFactor(int(std::max<long long>(1024, most / 4)));
-    vectors.SetSize(next + int(std::max<long long>(1, std::min<long long>(most, (long long)bad + nulls))));
+    vectors.SetSize(next + int(std::max<long long>(1, std::min(most, room))));
     const auto append = [&](const C3DVector& v) {
         if (next == vectors.GetSize()) vectors.SetSize(next + 1);
         vectors.ElementAt(next)->Init(v.x, v.y, v.z);
@@ -312,20 +335,6 @@ void CSpecNormalChannel::GenerateNormals(CGeomInfo* geometry, UINT mode, float a
     if (vectors.GetAllocSize() - next > next / 8) vectors.FreeExtra();
     vectors.SetGrowFactor(oldGrow);
     normalFaces.SetFlag(FACELIST_CHANGED, 1);
-
-    if (nulls == 0) return;
-    // A replaced null that a face the repair did not visit still names (one on a removed
-    // geometry face) must survive the cleaning, or that face would name another vector.
-    const int normalFaceCount = normalFaces.GetSize();
-    for (int i = 0; i < normalFaceCount; ++i) {
-        const CNormalFace* normalFace = normalFaces.ElementAt(i);
-        if (!normalFace->IsValid()) continue;
-        int m = 0;
-        const int* corners = normalFace->GetData(m);
-        for (int k = 0; k < m; ++k)
-            if (C3DVector* v = vectors.ElementAt(corners[k])) v->SetFlags(kReplacedNull, 0);
-    }
-    Clean(geometry, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- splits

@@ -65,6 +65,9 @@ public:
     int AreNormalsDifferent(int a, int b, float cosine) const;
 
 private:
+    // The repair of GenerateNormals over the faces that need it: at most `extra` new vectors,
+    // room made for `room` of them first.
+    void repairFaces(CGeomInfo* geometry, UINT mode, float angle, long long extra, long long room);
     const C3DVector* vectorAt(int i) const;
     int isNullAt(int i) const;
 };
