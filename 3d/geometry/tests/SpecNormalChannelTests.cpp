@@ -268,6 +268,16 @@ TEST(SpecNormalChannel, NullNormalsAreReplacedAndDropped) {
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(near(cornerVector(channel, 1, k), {0, 0, 1})) << k;
 }
 
+TEST(SpecNormalChannel, UnusedNullNormalsAreDroppedWithNothingToRepair) {
+    Solid grid(gridPoints(2, 1), gridFaces(2, 1));
+    CSpecNormalChannel channel;
+    fillNormals(channel, {{0, 0, 0}, {0, 0, 1}}, {{1, 1, 1, 1}, {1, 1, 1, 1}}, {POINT_NULL_VALUE, 0});
+    channel.GenerateNormals(&grid.info, GENERATE_ONLY_WITH_NULLS, 30 * kDegree);
+    ASSERT_EQ(channel.GetNormalVectorList()->GetSize(), 1);
+    EXPECT_TRUE(near(vectorAt(channel, 0), {0, 0, 1}));
+    EXPECT_EQ(normalCorners(channel, 1), (Corners{0, 0, 0, 0}));
+}
+
 TEST(SpecNormalChannel, ANullStillNamedByAnUnvisitedFaceSurvivesTheRepair) {
     // The geometry face 0 is to be removed, so its normal face is not repaired; it names the
     // same null vector as face 1, which is.
