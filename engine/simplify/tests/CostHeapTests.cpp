@@ -249,3 +249,26 @@ TEST_F(HeapFixture, InitEmptiesTheHeap) {
     EXPECT_EQ(heap.GetCapacity(), 10u);
     EXPECT_EQ(heap.GetSlot(0), nullptr);
 }
+
+TEST(ContractionCost, RecostedPairsTakeTheNextGenerationInSixteenBits) {
+    struct Case { unsigned short popped, fresh, flags; };
+    const Case cases[] = {
+        {0x0015, 0x0016, 0x0036},  // generation 0 -> 1, quality and placement of the fresh cost
+        {0x0075, 0xFFE9, 0x0089},  // the fresh cost's own generation bits are dropped
+        {0xFFE1, 0x0015, 0x0015},  // generation 2047 wraps to 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CInitialCost::NextGenerationFlags(c.popped, c.fresh), c.flags) << std::hex << c.popped << " " << c.fresh;
+
+    CInitialCost initial;
+    initial.a = 3;
+    initial.b = 9;
+    initial.cost = 2.5f;
+    initial.flags = PAIR_AT_A | PAIR_POOR_SHAPE;
+    const CContractionCost r(initial);
+    EXPECT_EQ(r.slot, nullptr);
+    EXPECT_EQ(r.GetQuality(), 2);
+    EXPECT_EQ(r.GetPlacement(), 4);
+    EXPECT_EQ(r.KeepsA(), 1);
+    EXPECT_EQ(r.b, 9);
+}
