@@ -33,8 +33,9 @@ public:
     C3DVectorList* GetNormalVectorList() const { return static_cast<C3DVectorList*>(GetPointList()); }
 
     // When flag 1 or 4 is set: clears 4, sets 8, refreshes the face normals of the source
-    // channel set (made when missing) and gives every point the unit sum of the normals of
-    // its faces within the angle (radians) of the first face around it.
+    // channel set (made when missing; without a set, computed for this call only) and gives
+    // every point the unit sum of the normals of its faces within the angle (radians) of the
+    // first face around it; the faces beyond it get face flag 32.
     void InitNormals(CGeomInfo* geometry, float angle);
 
     // Binds the per-corner queries: the source faces, the face normals, the specified

@@ -20,7 +20,7 @@ class C4x4Matrix;
 enum _GENERATE_NORMALS_MODE : UINT {
     GENERATE_REBUILD_INVALID = 1,  // rebuild the normal faces that are invalid
     GENERATE_ONLY_WITH_NULLS = 2,  // act only when null normals exist
-    GENERATE_SIZE_FOR_INVALID = 4, // size the working data for the invalid faces
+    GENERATE_SIZE_FOR_INVALID = 4, // a sizing hint; the working data here are flat arrays over the mesh
     GENERATE_FLAT = 8,             // one face normal per repaired face instead of smoothed ones
 };
 
