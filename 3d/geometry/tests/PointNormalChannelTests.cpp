@@ -60,9 +60,12 @@ TEST(PointNormalChannel, WideAngleAveragesTheCubeCorners) {
 }
 
 TEST(PointNormalChannel, FlatGridKeepsTheFaceNormalEverywhere) {
+    // A bundle without a channel set: the face normals are made for the call only.
     Solid grid(gridPoints(3, 2), gridFaces(3, 2));
+    CGeomInfo bare(&grid.faces, &grid.points);
     CPointNormalChannel channel;
-    channel.InitNormals(&grid.info, 0.0f);
+    channel.InitNormals(&bare, 0.0f);
+    EXPECT_EQ(grid.channels.GetCount(), 0);
     for (int p = 0; p < grid.points.GetSize(); ++p) EXPECT_TRUE(near(pointNormal(channel, p), {0, 0, 1})) << p;
     for (int f = 0; f < grid.faces.GetSize(); ++f) EXPECT_FALSE(grid.faces[f]->IsFlagSet(FACE_SMOOTH_BREAK)) << f;
 }
