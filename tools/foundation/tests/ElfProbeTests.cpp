@@ -21,7 +21,7 @@ using Bytes = std::vector<unsigned char>;
 
 // The bytes of a small shared library, laid out by hand: the header, the name table, the
 // symbol table, and last the three section headers (null, .dynsym, .dynstr). Offsets of
-// the fields are those of the ELF specification for each class.
+// the fields are those of the ELF format for each class.
 struct HandMadeLibrary {
     bool is64;
     bool bigEndian;
