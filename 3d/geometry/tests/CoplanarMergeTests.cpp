@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <random>
+#include <utility>
 #include <vector>
 
+#include "3d/geometry/AssociationMap.h"
 #include "3d/geometry/DependentChannels.h"
+#include "3d/geometry/Edge.h"
+#include "3d/geometry/FaceGraph.h"
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
@@ -240,6 +247,177 @@ TEST(CoplanarMerge, TheObjectSuppliesTheFaceNormals) {
     EXPECT_EQ(faces->MergeCoplanarFaces(&info, 0.1f), 1);
     EXPECT_TRUE(isRotationOf(cornersOf(destination.ElementAt(0)), {0, 3, 7, 4}));
     EXPECT_EQ(object.GetChannels()->GetChannelsNumber(CHANNEL_FACE_NORMAL, 1), 1);
+}
+
+// The merge written plainly with the containers and graph queries it is specified on (no
+// channels): the patch set, the border edges of the face graph, the border graph of sets
+// and the neighbour test of the list. Its faces, in order and corner for corner, are what
+// the merge must write.
+int plainMerge(geometry_test::Solid& solid, C3DFaceList& destination, float tolerance) {
+    C3DFaceList& source = solid.faces;
+    CGeomInfo& info = solid.info;
+    const int count = source.GetSize();
+    destination.SetSize(source, -1);
+    source.InitPointToFaceGraph(&info);
+    source.InitEdgeToFaceGraph(&info);
+    std::vector<C3DVector> normals(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) source.ElementAt(i)->GetNormal(&info, normals[size_t(i)]);
+    const float threshold = std::cos(tolerance) - 1e-6f;
+    CHashTable<unsigned int> done(101);
+    CFaceGraphHelper helper;
+    int out = 0;
+    for (int i = 0; i < count; ++i) {
+        if (source.ElementAt(i)->IsOneFlagSet(FACE_INVALID)) {
+            done.Insert(UINT(i));
+            continue;
+        }
+        if (done.IsFound(UINT(i))) continue;
+        CHashTable<int> patch(101);
+        std::deque<int> queue{i};
+        patch.Insert(i);
+        while (!queue.empty()) {
+            const int f = queue.front();
+            queue.pop_front();
+            if (done.IsFound(UINT(f))) continue;
+            const Corners c = cornersOf(source.ElementAt(f));
+            for (size_t k = 0; k < c.size(); ++k) {
+                int n = 0;
+                const int* faces = source.GetFacesConnectedToEdge(C3DEdge(c[k], c[(k + 1) % c.size()]), n);
+                if (n != 2) continue;
+                const int g = faces[0] == f ? faces[1] : faces[0];
+                if (done.IsFound(UINT(g)) || source.ElementAt(g)->GetMaterialID() != source.ElementAt(f)->GetMaterialID())
+                    continue;
+                if (float(normals[size_t(f)] * normals[size_t(g)]) < threshold) continue;
+                queue.push_back(g);
+                patch.Insert(g);
+            }
+            done.Insert(UINT(f));
+        }
+        std::vector<int> members;
+        for (UINT pos = patch.GetFirst(); pos != 0xFFFFFFFFu;) members.push_back(patch.GetNext(pos));
+        auto copyAll = [&] {
+            for (int g : members) destination.ElementAt(out++)->Copy(*source.ElementAt(g), 1);
+        };
+        if (members.size() == 1) {
+            copyAll();
+            continue;
+        }
+
+        CFaceList::EdgeGraph border;
+        source.GetEdgesOnBorder(border, patch);
+        CHashExMap<int, int, int> graph;
+        CHashMap<int, int, int> origin(101);
+        for (UINT pos = border.GetFirst(); pos != 0xFFFFFFFFu;) {
+            UINT slot = 0;
+            const C3DEdge edge = border.GetNext(pos, slot);
+            int n = 0;
+            const int* face = border.GetValues().GetData(slot, n);
+            graph.Add(edge.a, edge.b);
+            graph.Add(edge.b, edge.a);
+            origin.Insert(edge.a, face[0]);
+            origin.Insert(edge.b, face[0]);
+        }
+        auto removeEdge = [&](int a, int b) {
+            for (const auto& end : {std::pair<int, int>(a, b), std::pair<int, int>(b, a)}) {
+                CHashTable<int>* set = nullptr;
+                if (!graph.Find(end.first, set)) continue;
+                set->Remove(end.second);
+                if (set->GetCount() == 0) {
+                    delete set;
+                    graph.Remove(end.first);
+                }
+            }
+        };
+        std::vector<std::vector<int>> loops;
+        while (graph.GetCount() > 0) {
+            UINT pos = graph.GetFirst();
+            CHashTable<int>* set = nullptr;
+            const int start = graph.GetNext(pos, set);
+            std::vector<int> loop{start};
+            for (int current = start;;) {
+                CHashTable<int>* neighbours = nullptr;
+                if (!graph.Find(current, neighbours)) break;
+                UINT first = neighbours->GetFirst();
+                const int next = neighbours->GetNext(first);
+                removeEdge(current, next);
+                if (next == start) break;
+                loop.push_back(next);
+                current = next;
+            }
+            loops.push_back(loop);
+        }
+        bool refused = loops.size() != 1 || loops[0].size() < 3;
+        for (size_t j = 0; !refused && j < loops[0].size(); ++j)
+            refused = !source.IsPointNeighbourg(helper, loops[0][j], loops[0][(j + 1) % loops[0].size()]);
+        if (refused) {
+            copyAll();
+            continue;
+        }
+        const std::vector<int>& loop = loops[0];
+        const size_t m = loop.size();
+        Corners kept;
+        for (size_t j = 0; j < m; ++j) {
+            C3DVector along(*solid.points[loop[(j + m - 1) % m]], *solid.points[loop[(j + 1) % m]]);
+            C3DVector toNext(*solid.points[loop[j]], *solid.points[loop[(j + 1) % m]]);
+            along.Normalize();
+            toNext.Normalize();
+            if (float(along * toNext) != 1.0f) kept.push_back(loop[j]);
+        }
+        C3DFace* polygon = destination.ElementAt(out);
+        polygon->InheritFlags(*source.ElementAt(i));
+        geometry_test::setCorners(polygon, kept);
+        C3DVector normal;
+        polygon->GetNormal(&info, normal);
+        if (float(normal * normals[size_t(i)]) < 0.0f) polygon->Flip();
+        ++out;
+    }
+    destination.SetSize(out, 3);
+    CGeomInfo results = info.Copy(CGeomInfo::COPY_RESULTS);
+    results.SetFaceList(&destination, nullptr);
+    results.SetPointList(nullptr, nullptr);
+    destination.Clean(&results);
+    return destination.GetSize();
+}
+
+TEST(CoplanarMerge, WritesTheFacesOfTheSpecifiedWalkInItsOrder) {
+    // Grids of quads and of triangles with materials at random, some patches with holes or
+    // pinched borders, and a tilted ridge: polygon by polygon, corner by corner and copy
+    // order, the merge matches the plain walk.
+    std::mt19937 random(5);
+    for (int run = 0; run < 6; ++run) {
+        const int w = 12 + 4 * run, h = 10 + 3 * run;
+        std::vector<XYZ> points = geometry_test::gridPoints(w, h);
+        if (run % 2) {
+            for (XYZ& p : points) p[2] = std::fabs(p[0] - float(w / 2));  // a ridge down the middle
+        }
+        std::vector<Corners> faces;
+        std::vector<UINT> materials;
+        for (const Corners& q : geometry_test::gridFaces(w, h)) {
+            const UINT material = UINT(random() % 3);
+            if (run >= 3) {
+                faces.push_back({q[0], q[1], q[2]});
+                faces.push_back({q[0], q[2], q[3]});
+                materials.insert(materials.end(), 2, material);
+            } else {
+                faces.push_back(q);
+                materials.push_back(material);
+            }
+        }
+        MergeMesh mesh(points, faces);
+        geometry_test::Solid plain(points, faces);
+        C3DFaceList expected;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            mesh.solid.faces.ElementAt(int(i))->SetMaterialID(materials[i]);
+            plain.faces.ElementAt(int(i))->SetMaterialID(materials[i]);
+        }
+        const int result = mesh.Merge(0.01f);
+        ASSERT_EQ(result, plainMerge(plain, expected, 0.01f)) << run;
+        ASSERT_LT(result, int(faces.size())) << run;
+        for (int i = 0; i < result; ++i) {
+            ASSERT_EQ(cornersOf(mesh.destination.ElementAt(i)), cornersOf(expected.ElementAt(i))) << run << " face " << i;
+            ASSERT_EQ(mesh.destination.ElementAt(i)->GetMaterialID(), expected.ElementAt(i)->GetMaterialID());
+        }
+    }
 }
 
 }  // namespace

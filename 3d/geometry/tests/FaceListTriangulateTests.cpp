@@ -49,8 +49,8 @@ struct PolygonMesh {
     }
     CFaceList* channelFaces(int i) { return channels.GetChannelByIndex(i)->GetFaceList(); }
 
-    // Every output face i of source face `from`: each channel corner holds the value of the
-    // geometry corner at the same place, 10 * from + (its position in the source face).
+    // Every output face i of source face `from`: each channel corner holds the value of a
+    // source corner that has the same point, 10 * from + (that corner's position).
     void expectChannelsFollow(int i, int from) {
         const Corners source = cornersOf(solid.faces.ElementAt(from));
         const Corners corners = cornersOf(destination.ElementAt(i));
@@ -58,8 +58,9 @@ struct PolygonMesh {
             const Corners values = cornersOf(channelFaces(c)->ElementAt(i));
             ASSERT_EQ(values.size(), corners.size()) << "face " << i << " channel " << c;
             for (size_t k = 0; k < corners.size(); ++k) {
-                const int position = int(std::find(source.begin(), source.end(), corners[k]) - source.begin());
-                EXPECT_EQ(values[k], 10 * from + position) << "face " << i << " channel " << c << " corner " << k;
+                const int position = values[k] - 10 * from;
+                ASSERT_TRUE(position >= 0 && position < int(source.size())) << "face " << i << " channel " << c;
+                EXPECT_EQ(source[size_t(position)], corners[k]) << "face " << i << " channel " << c << " corner " << k;
             }
         }
     }
@@ -144,6 +145,16 @@ TEST(FaceListTriangulate, AChannelFaceOfOtherCornersMakesInvalidTriangles) {
         EXPECT_TRUE(mesh.channelFaces(0)->ElementAt(i)->IsFlagSet(FACE_CHANNEL_INVALID)) << i;
         EXPECT_FALSE(mesh.channelFaces(1)->ElementAt(i)->IsFlagSet(FACE_CHANNEL_INVALID)) << i;
     }
+}
+
+TEST(FaceListTriangulate, OneFaceIntoFreshListsSizesAndTrimsTheChannelsToo) {
+    // The viewer's form: the face writes its triangles from the start of lists it sizes
+    // itself, and trims them to what it wrote.
+    PolygonMesh mesh({{0, 1, 1, 2, 3}});
+    EXPECT_EQ(mesh.solid.faces.ElementAt(0)->Triangulate(&mesh.solid.info, 0, -1), 2);
+    EXPECT_EQ(mesh.destination.GetSize(), 2);
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(mesh.channelFaces(c)->GetSize(), 2) << c;
+    for (int i = 0; i < 2; ++i) mesh.expectChannelsFollow(i, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "3d/geometry/FaceList3D.h"
@@ -11,11 +12,14 @@
 #include "3d/geometry/PointList.h"
 #include "3d/geometry/tests/FaceFixtures.h"
 #include "3d/geometry/tests/NormalFixtures.h"
+#include "3d/geometry/FaceGraph.h"
 #include "tools/foundation/ElementArray.h"
+#include "tools/foundation/HashMap.h"
 
 namespace {
 
 using geometry_test::Corners;
+using geometry_test::cornersOf;
 using geometry_test::XYZ;
 
 std::vector<int> sortedEntries(CIntArrayID& array) {
@@ -135,6 +139,105 @@ TEST(NormalUnification, FacesAroundASharedEdgeFollowTheFirstThatFindsThem) {
     // Whatever the final turn, faces 1 and 2 now run the shared edge against face 0.
     const int first = solid.faces.ElementAt(0)->IsFaceEdge(0, 1, 1) >= 0 ? 1 : 0;
     for (int f = 1; f < 3; ++f) EXPECT_EQ(solid.faces.ElementAt(f)->IsFaceEdge(0, 1, 1) >= 0 ? 1 : 0, 1 - first) << f;
+}
+
+// The walk written plainly with the hash containers it is specified on: pending faces taken
+// from the set's first slot, the faces along an edge from the graph query. The faces it
+// reports, in their order, are what the walk must report.
+std::vector<int> plainUnification(geometry_test::Solid& solid) {
+    C3DFaceList& faces = solid.faces;
+    const int count = faces.GetSize();
+    faces.InitPointToFaceGraph(&solid.info);
+    C3DPoint min, max;
+    solid.points.GetBoundingBox(min, max, 0, 1);
+    const float diagonal = float(C3DVector(min, max).Length());
+    CHashTable<int> done(NextPrime(UINT(count)));
+    CHashTable<int> pending(101);
+    CFaceGraphHelper helper;
+    std::vector<int> output;
+    for (int seed = 0; seed < count && int(done.GetCount()) < count; ++seed) {
+        if (done.IsFound(seed)) continue;
+        float distance[6];
+        int nearest[6];
+        std::fill(distance, distance + 6, diagonal);
+        std::fill(nearest, nearest + 6, seed);
+        std::vector<int> component{seed + 1};
+        auto process = [&](int f) {
+            done.Insert(f);
+            C3DPoint c;
+            faces.ElementAt(f)->GetCenter(solid.info, c);
+            const float d[6] = {c.x - min.x, c.y - min.y, c.z - min.z, max.x - c.x, max.y - c.y, max.z - c.z};
+            for (int k = 0; k < 6; ++k)
+                if (d[k] < distance[k]) {
+                    distance[k] = d[k];
+                    nearest[k] = f;
+                }
+            const Corners corners = cornersOf(faces.ElementAt(f));
+            for (size_t k = 0; k < corners.size(); ++k) {
+                const int a = corners[k], b = corners[(k + 1) % corners.size()];
+                int n = 0;
+                const int* along = faces.GetFacesConnectedToPoints(helper, a, b, CONNECTION_BOTH, n);
+                for (int j = 0; j < n; ++j) {
+                    const int g = along[j];
+                    if (done.IsFound(g) || pending.IsFound(g)) continue;
+                    pending.Insert(g);
+                    if (faces.ElementAt(g)->IsFaceEdge(a, b, 1) >= 0) {
+                        faces.ElementAt(g)->Flip();
+                        component.push_back(-1 - g);
+                    } else {
+                        component.push_back(g + 1);
+                    }
+                }
+            }
+        };
+        process(seed);
+        while (pending.GetCount() > 0) {
+            UINT pos = pending.GetFirst();
+            const int f = pending.GetNext(pos);
+            pending.Remove(f);
+            if (!done.IsFound(f)) process(f);
+        }
+        int best = 0;
+        for (int k = 1; k < 6; ++k)
+            if (distance[k] < distance[best]) best = k;
+        C3DVector normal;
+        faces.ElementAt(nearest[best])->GetNormal(&solid.info, normal);
+        const C3DVector directions[6] = {C3DVector(-1.0f, 0.0f, 0.0f), C3DVector(0.0f, -1.0f, 0.0f), C3DVector(0.0f, 0.0f, -1.0f),
+                                         C3DVector(1.0f, 0.0f, 0.0f),  C3DVector(0.0f, 1.0f, 0.0f),  C3DVector(0.0f, 0.0f, 1.0f)};
+        const bool outward = normal * directions[best] >= 0.0;
+        for (int entry : component) {
+            const int face = entry < 0 ? -1 - entry : entry - 1;
+            if (outward) {
+                if (entry < 0) output.push_back(face);
+            } else {
+                faces.ElementAt(face)->Flip();
+                if (entry > 0) output.push_back(face);
+            }
+        }
+    }
+    return output;
+}
+
+TEST(NormalUnification, ReportsInTheOrderOfTheSpecifiedWalk) {
+    // Spheres and a strip of separate quads with faces turned at random: the reported faces,
+    // in their order, and the windings left behind match the plain walk. Large spheres grow
+    // the pending set past its first size.
+    std::mt19937 random(11);
+    for (const auto& size : std::vector<std::pair<int, int>>{{6, 8}, {24, 40}, {60, 90}}) {
+        const geometry_test::SphereTables sphere = geometry_test::sphere(size.first, size.second);
+        std::vector<Corners> faces = sphere.faces;
+        for (Corners& c : faces)
+            if (random() % 3 == 0) c = reversedCorners(c);
+        geometry_test::Solid walked(sphere.points, faces);
+        geometry_test::Solid plain(sphere.points, faces);
+        CIntArrayID reversed;
+        walked.faces.UnifyNormals(&walked.info, reversed);
+        int n = 0;
+        const int* data = reversed.GetData(n);
+        EXPECT_EQ(std::vector<int>(data, data + n), plainUnification(plain)) << size.first << " rings";
+        for (int i = 0; i < walked.faces.GetSize(); ++i)
+            ASSERT_EQ(cornersOf(walked.faces.ElementAt(i)), cornersOf(plain.faces.ElementAt(i))) << i;
+    }
 }
 
 }  // namespace
