@@ -381,10 +381,11 @@ int plainMerge(geometry_test::Solid& solid, C3DFaceList& destination, float tole
 
 TEST(CoplanarMerge, WritesTheFacesOfTheSpecifiedWalkInItsOrder) {
     // Grids of quads and of triangles with materials at random, some patches with holes or
-    // pinched borders, and a tilted ridge: polygon by polygon, corner by corner and copy
-    // order, the merge matches the plain walk.
+    // pinched borders, a tilted ridge, and one material throughout (long borders that grow
+    // the border graph): polygon by polygon, corner by corner and copy order, the merge
+    // matches the plain walk.
     std::mt19937 random(5);
-    for (int run = 0; run < 6; ++run) {
+    for (int run = 0; run < 8; ++run) {
         const int w = 12 + 4 * run, h = 10 + 3 * run;
         std::vector<XYZ> points = geometry_test::gridPoints(w, h);
         if (run % 2) {
@@ -393,7 +394,7 @@ TEST(CoplanarMerge, WritesTheFacesOfTheSpecifiedWalkInItsOrder) {
         std::vector<Corners> faces;
         std::vector<UINT> materials;
         for (const Corners& q : geometry_test::gridFaces(w, h)) {
-            const UINT material = UINT(random() % 3);
+            const UINT material = run >= 6 ? 0u : UINT(random() % 3);
             if (run >= 3) {
                 faces.push_back({q[0], q[1], q[2]});
                 faces.push_back({q[0], q[2], q[3]});
