@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "3d/geometry/AssociationMap.h"
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/FaceNormalChannel.h"
@@ -16,7 +17,6 @@
 #include "3d/scene/Material.h"
 #include "3d/scene/Materials.h"
 #include "3d/scene/UVProjection.h"
-#include "3d/geometry/AssociationMap.h"
 #include "tools/foundation/HashMap.h"
 
 namespace {
@@ -54,35 +54,15 @@ struct MapFrame {
     }
 };
 
-}  // namespace
-
-// ---------------------------------------------------------------- cleaning
-
-void C3DBaseObject::CleanChannels(UINT types, int keepMode) {
-    const int faceCount = GetFaceNbr();
-    std::vector<CChannel*> doomed;
-    for (int c = 0; c < m_pChannels->GetCount(); ++c) {
-        CChannel* channel = m_pChannels->GetChannelByIndex(c);
-        const CFaceList* faces = channel->GetFaceList();
-        bool remove = channel->IsFlagSet(CHANNEL_OUT_OF_DATE) != 0;
-        if (types != kAllTypes) {
-            const bool inTypes = (channel->GetType() & types) != 0;
-            remove = remove || (keepMode ? !inTypes : inTypes);
-        }
-        if (faces)
-            remove = remove || !m_pFaceList || faces->GetSize() != faceCount ||
-                     faces->GetNumberOfFaces(kNoDataFace, 1) == faces->GetSize();
-        else if (!channel->GetPointList())
-            remove = true;
-        if (remove) doomed.push_back(channel);
-    }
-    for (CChannel* channel : doomed) m_pChannels->RemoveChannel(channel);
-    m_updateFlags |= OBJECT_VIEW_OUT_OF_DATE;
+// Whether every corner of the face names one of the points; a face that names others gets
+// no texture coordinates.
+bool cornersInside(const CFace& face, int pointCount) {
+    int n = 0;
+    const int* corners = face.GetData(n);
+    for (int k = 0; k < n; ++k)
+        if (corners[k] < 0 || corners[k] >= pointCount) return false;
+    return true;
 }
-
-// ---------------------------------------------------------------- generated texture channels
-
-namespace {
 
 // The texture channel of the map: the object's channel of the map's id, or one made now
 // from the map's projection (flagged derived, its id given to the map). 0 when there is
@@ -118,8 +98,11 @@ int makeMapChannel(C3DBaseObject& object, CMaterialMap* map, UINT& id) {
         // One texture point per point, the faces' corners unchanged.
         for (int f = 0; f < faceCount; ++f) {
             const C3DFace* face = objectFaces->ElementAt(f);
-            CUVWFace* target = faces.ElementAt(f);
-            target->Corners::Copy(*face);
+            if (!cornersInside(*face, pointCount)) {
+                faces.ElementAt(f)->SetFlags(FACE_CHANNEL_INVALID, 1);
+                continue;
+            }
+            faces.ElementAt(f)->Corners::Copy(*face);
             if (!face->IsValid()) faces.ElementAt(f)->SetFlags(FACE_CHANNEL_INVALID, 1);
         }
         values.SetSize(pointCount, -1);
@@ -146,17 +129,12 @@ int makeMapChannel(C3DBaseObject& object, CMaterialMap* map, UINT& id) {
             const C3DFace* face = objectFaces->ElementAt(f);
             const C3DVector* normal = normals ? normals->ElementAt(f) : nullptr;
             const UINT faceAxis = boxProjectionAxis(normal ? *normal : C3DVector(0.0f, 0.0f, 0.0f));
-            int n = 0;
-            const int* corners = face->GetData(n);
-            bool inside = true;
-            for (int k = 0; k < n && inside; ++k) inside = corners[k] >= 0 && corners[k] < pointCount;
-            CUVWFace* target = faces.ElementAt(f);
-            if (!inside) {
-                target->SetFlags(FACE_CHANNEL_INVALID, 1);
+            if (!cornersInside(*face, pointCount)) {
+                faces.ElementAt(f)->SetFlags(FACE_CHANNEL_INVALID, 1);
                 continue;
             }
-            target->Corners::Copy(*face);
-            target = faces.ElementAt(f);
+            faces.ElementAt(f)->Corners::Copy(*face);
+            CUVWFace* target = faces.ElementAt(f);
             if (!face->IsValid()) target->SetFlags(FACE_CHANNEL_INVALID, 1);
             int m = 0;
             int* targetCorners = target->GetData(m);
@@ -183,6 +161,32 @@ int makeMapChannel(C3DBaseObject& object, CMaterialMap* map, UINT& id) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- cleaning
+
+void C3DBaseObject::CleanChannels(UINT types, int keepMode) {
+    const int faceCount = GetFaceNbr();
+    std::vector<CChannel*> doomed;
+    for (int c = 0; c < m_pChannels->GetCount(); ++c) {
+        CChannel* channel = m_pChannels->GetChannelByIndex(c);
+        const CFaceList* faces = channel->GetFaceList();
+        bool remove = channel->IsFlagSet(CHANNEL_OUT_OF_DATE) != 0;
+        if (types != kAllTypes) {
+            const bool inTypes = (channel->GetType() & types) != 0;
+            remove = remove || (keepMode ? !inTypes : inTypes);
+        }
+        if (faces)
+            remove = remove || !m_pFaceList || faces->GetSize() != faceCount ||
+                     faces->GetNumberOfFaces(kNoDataFace, 1) == faces->GetSize();
+        else if (!channel->GetPointList())
+            remove = true;
+        if (remove) doomed.push_back(channel);
+    }
+    for (CChannel* channel : doomed) m_pChannels->RemoveChannel(channel);
+    m_updateFlags |= OBJECT_VIEW_OUT_OF_DATE;
+}
+
+// ---------------------------------------------------------------- generated texture channels
 
 UINT C3DBaseObject::CreateUVWChannel(CMaterialMap* map) {
     UINT id = 0;
