@@ -161,6 +161,20 @@ LONG changeKey(CRegistryHive& hive, const KeyPath& path, Change change) {
     return stored;
 }
 
+// The handle's target, when the handle was opened with the `needed` access.
+LONG resolveFor(const RegistryState& state, HKEY key, REGSAM needed, Target& target) {
+    if (const LONG error = resolve(state, key, target)) return error;
+    return target.access & needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// The handle's key as the hive holds it now, for a reader that needs the `needed` access.
+LONG readableKey(RegistryState& state, HKEY key, REGSAM needed, RegistryKey*& found) {
+    Target target;
+    if (const LONG error = resolveFor(state, key, needed, target)) return error;
+    found = walk(openHive(state, target.hive).Root(), target.path);
+    return found ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 LONG copyName(const std::u16string& name, LPWSTR buffer, LPDWORD length) {
     if (*length <= name.size()) return ERROR_MORE_DATA;
     std::memcpy(buffer, name.data(), name.size() * sizeof(char16_t));
@@ -266,11 +280,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE
     if (data && !dataBytes) return ERROR_INVALID_PARAMETER;
     RegistryState& state = registryState();
     std::lock_guard guard(state.lock);
-    Target target;
-    if (const LONG error = resolve(state, key, target)) return error;
-    if (!(target.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    RegistryKey* found = walk(openHive(state, target.hive).Root(), target.path);
-    if (!found) return ERROR_KEY_DELETED;
+    RegistryKey* found = nullptr;
+    if (const LONG error = readableKey(state, key, KEY_QUERY_VALUE, found)) return error;
     const RegistryValue* value = found->FindValue(valueNameOf(valueName));
     if (!value) return ERROR_FILE_NOT_FOUND;
     if (type) *type = value->type;
@@ -282,8 +293,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     RegistryState& state = registryState();
     std::lock_guard guard(state.lock);
     Target target;
-    if (const LONG error = resolve(state, key, target)) return error;
-    if (!(target.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (const LONG error = resolveFor(state, key, KEY_SET_VALUE, target)) return error;
     const std::u16string name = valueNameOf(valueName);
     const std::vector<BYTE> bytes(data, data + dataBytes);
     return changeKey(openHive(state, target.hive), target.path, [&](RegistryKey& base, bool& changed) {
@@ -305,8 +315,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
     RegistryState& state = registryState();
     std::lock_guard guard(state.lock);
     Target target;
-    if (const LONG error = resolve(state, key, target)) return error;
-    if (!(target.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (const LONG error = resolveFor(state, key, KEY_SET_VALUE, target)) return error;
     const std::u16string name = valueNameOf(valueName);
     return changeKey(openHive(state, target.hive), target.path, [&](RegistryKey& base, bool& changed) {
         if (!base.RemoveValue(name)) return ERROR_FILE_NOT_FOUND;
@@ -368,11 +377,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWO
     if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
     RegistryState& state = registryState();
     std::lock_guard guard(state.lock);
-    Target target;
-    if (const LONG error = resolve(state, key, target)) return error;
-    if (!(target.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    RegistryKey* found = walk(openHive(state, target.hive).Root(), target.path);
-    if (!found) return ERROR_KEY_DELETED;
+    RegistryKey* found = nullptr;
+    if (const LONG error = readableKey(state, key, KEY_ENUMERATE_SUB_KEYS, found)) return error;
     if (index >= found->subKeys.size()) return ERROR_NO_MORE_ITEMS;
     if (const LONG error = copyName(found->subKeys[index]->name, name, nameLength)) return error;
     if (keyClass && classLength && *classLength > 0) keyClass[0] = 0;
@@ -386,11 +392,8 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWO
     if (!name || !nameLength || (data && !dataBytes)) return ERROR_INVALID_PARAMETER;
     RegistryState& state = registryState();
     std::lock_guard guard(state.lock);
-    Target target;
-    if (const LONG error = resolve(state, key, target)) return error;
-    if (!(target.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    RegistryKey* found = walk(openHive(state, target.hive).Root(), target.path);
-    if (!found) return ERROR_KEY_DELETED;
+    RegistryKey* found = nullptr;
+    if (const LONG error = readableKey(state, key, KEY_QUERY_VALUE, found)) return error;
     if (index >= found->values.size()) return ERROR_NO_MORE_ITEMS;
     const RegistryValue& value = found->values[index];
     if (const LONG error = copyName(value.name, name, nameLength)) return error;
