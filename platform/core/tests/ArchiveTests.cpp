@@ -2,7 +2,6 @@
 // class tags and back references; and its answers to truncated and damaged streams.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MemFile.h"
+#include "platform/testing/ArchiveBytes.h"
 #include "platform/core/Object.h"
 #include "platform/core/tests/TextPrinting.h"
 
@@ -53,38 +53,8 @@ Bytes repeated(const Bytes& piece, size_t times) {
     return all;
 }
 
-template <typename Store>
-Bytes stored(Store store) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        store(ar);
-        ar.Close();
-    }
-    const ULONGLONG length = file.GetLength();
-    BYTE* block = file.Detach();
-    Bytes bytes(block, block + length);
-    std::free(block);
-    return bytes;
-}
-
-// Runs load over an archive of the bytes; the cause of the archive exception it raised, or
-// -1 when it raised none.
-template <typename Load>
-int loadCause(const Bytes& bytes, Load load, int bufferSize = 4096) {
-    Bytes copy = bytes;
-    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-    try {
-        CArchive ar(&file, CArchive::load, bufferSize);
-        load(ar);
-        ar.Close();
-    } catch (CArchiveException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
-}
+using testing_support::loadCause;
+using testing_support::stored;
 
 // ---------------------------------------------------------------- classes of the tests
 

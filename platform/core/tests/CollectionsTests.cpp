@@ -7,39 +7,14 @@
 #include "platform/core/Archive.h"
 #include "platform/core/Collections.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/MemFile.h"
+#include "platform/testing/ArchiveBytes.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-Bytes stored(CObject& object) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-    }
-    const ULONGLONG length = file.GetLength();
-    BYTE* block = file.Detach();
-    Bytes bytes(block, block + length);
-    free(block);
-    return bytes;
-}
-
-// Loads object from the bytes; returns the cause of the archive exception raised, or -1.
-int loaded(CObject& object, Bytes bytes) {
-    CMemFile file(bytes.data(), UINT(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    try {
-        object.Serialize(ar);
-    } catch (CArchiveException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        ar.Abort();
-        return cause;
-    }
-    return -1;
-}
+using testing_support::loaded;
+using testing_support::stored;
 
 template <typename ARRAY>
 std::vector<int> contents(const ARRAY& array) {

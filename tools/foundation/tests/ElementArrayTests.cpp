@@ -3,13 +3,12 @@
 // forms against hand-written bytes, truncated and damaged.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/MemFile.h"
+#include "platform/testing/ArchiveBytes.h"
 #include "tools/foundation/ElementArray.h"
 
 namespace {
@@ -79,33 +78,8 @@ std::vector<int> values(const CIntArrayID& array) {
     return all;
 }
 
-Bytes stored(CObject& object) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-    }
-    const ULONGLONG length = file.GetLength();
-    BYTE* block = file.Detach();
-    Bytes bytes(block, block + length);
-    free(block);
-    return bytes;
-}
-
-// The cause of the archive exception the load raised, or -1.
-int loaded(CObject& object, Bytes bytes) {
-    CMemFile file(bytes.data(), UINT(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    try {
-        object.Serialize(ar);
-    } catch (CArchiveException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        ar.Abort();
-        return cause;
-    }
-    return -1;
-}
+using testing_support::loaded;
+using testing_support::stored;
 
 TEST(ElementArray, IdsComeFromTheCounter) {
     TrackedArray first;
