@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <fcntl.h>
@@ -18,36 +16,20 @@
 #include "platform/core/StdioFile.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/tests/TextPrinting.h"
+#include "platform/testing/ExceptionCause.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TempFolder.h"
 
 namespace {
 
 using testing_support::TempFolder;
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::contentOf;
+using testing_support::fileCause;
+using testing_support::writeFile;
 
 CString wide(const std::string& utf8) {
     return FromUtf8(utf8);
-}
-
-// The cause of the CFileException that action raised, or -1.
-template <typename Action>
-int fileCause(Action action) {
-    try {
-        action();
-    } catch (CFileException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
 }
 
 // ---------------------------------------------------------------- CFile

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,8 @@
 #include "platform/core/TextCodec.h"
 #include "platform/core/UserPrompt.h"
 #include "platform/core/tests/TextPrinting.h"
+#include "platform/testing/ExceptionCause.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/foundation/IoFile.h"
 
@@ -23,12 +23,9 @@ namespace {
 using namespace std::string_literals;
 using testing_support::TempFolder;
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testing_support::contentOf;
+using testing_support::fileCause;
+using testing_support::writeFile;
 
 // Records the message boxes shown while it lives.
 class BoxRecorder {
@@ -43,19 +40,6 @@ public:
 private:
     CMessageBoxHookScope m_scope;
 };
-
-// The cause of the CFileException that action raised, or -1.
-template <typename Action>
-int fileCause(Action action) {
-    try {
-        action();
-    } catch (CFileException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
-}
 
 // A file exception without a message of its own, as a platform may give.
 class SilentFileException : public CFileException {

@@ -2,14 +2,13 @@
 // long and damaged input, writing in both forms, and the code-page conversions.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/tests/TextPrinting.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/foundation/StdioFileEx.h"
 
@@ -21,12 +20,8 @@ using testing_support::TempFolder;
 constexpr UINT kReadText = CFile::modeRead | CFile::typeText;
 constexpr UINT kCreateText = CFile::modeCreate | CFile::modeWrite | CFile::typeText;
 
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using testing_support::contentOf;
+using testing_support::writeFile;
 
 // Every line the file gives, read in text mode (with the code page for 8-bit content).
 std::vector<std::u16string> linesOf(const std::string& path, UINT codePage = 1252) {
