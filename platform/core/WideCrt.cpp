@@ -9,10 +9,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
+
+#include "platform/core/LocaleCategories.h"
 
 namespace {
 
@@ -475,22 +476,9 @@ int swprintfPacked(char16_t* buffer, std::size_t count, const char16_t* format, 
 
 namespace {
 
-// The category names of _wsetlocale, in the order of a composite LC_ALL name.
-struct LocaleCategory {
-    int id;
-    const char16_t* name;
-    const char* variable;
-};
-const LocaleCategory kCategories[] = {
-    {LC_COLLATE, u"LC_COLLATE", "LC_COLLATE"}, {LC_CTYPE, u"LC_CTYPE", "LC_CTYPE"},
-    {LC_MONETARY, u"LC_MONETARY", "LC_MONETARY"}, {LC_NUMERIC, u"LC_NUMERIC", "LC_NUMERIC"},
-    {LC_TIME, u"LC_TIME", "LC_TIME"},
-};
-constexpr int kCategoryCount = 5;
-
 struct LocaleNames {
     std::mutex lock;
-    std::u16string names[kCategoryCount] = {u"C", u"C", u"C", u"C", u"C"};
+    std::u16string names[kLocaleCategoryCount] = {u"C", u"C", u"C", u"C", u"C"};
 };
 
 LocaleNames& localeNames() {
@@ -499,29 +487,11 @@ LocaleNames& localeNames() {
 }
 
 std::u16string environmentLocale(const char* variable) {
-    for (const char* name : {"LC_ALL", variable, "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            std::u16string result;
-            for (const char* p = value; *p; ++p) result.push_back(static_cast<unsigned char>(*p));
-            return result;
-        }
-    }
-    return u"C";
-}
-
-std::u16string compositeName(const LocaleNames& names) {
-    bool same = true;
-    for (int i = 1; i < kCategoryCount; ++i) same = same && names.names[i] == names.names[0];
-    if (same) return names.names[0];
-    std::u16string text;
-    for (int i = 0; i < kCategoryCount; ++i) {
-        if (i > 0) text += u';';
-        text += kCategories[i].name;
-        text += u'=';
-        text += names.names[i];
-    }
-    return text;
+    const char* value = localeFromEnvironment(variable);
+    if (!value) return u"C";
+    std::u16string result;
+    for (const char* p = value; *p; ++p) result.push_back(static_cast<unsigned char>(*p));
+    return result;
 }
 
 // Applies "LC_X=name;LC_Y=name" to the categories it names; false when it is not such a text.
@@ -533,8 +503,8 @@ bool applyComposite(LocaleNames& names, std::u16string_view text) {
         const size_t eq = part.find(u'=');
         if (eq == std::u16string_view::npos) return false;
         bool known = false;
-        for (int i = 0; i < kCategoryCount; ++i) {
-            if (part.substr(0, eq) == kCategories[i].name) {
+        for (int i = 0; i < kLocaleCategoryCount; ++i) {
+            if (part.substr(0, eq) == kLocaleCategories[i].name) {
                 names.names[i] = std::u16string(part.substr(eq + 1));
                 known = true;
             }
@@ -551,23 +521,20 @@ char16_t* _wsetlocale(int category, const char16_t* locale) {
     thread_local std::u16string answer;
     LocaleNames& names = localeNames();
     std::lock_guard<std::mutex> guard(names.lock);
-    int index = -1;
-    for (int i = 0; i < kCategoryCount; ++i) {
-        if (kCategories[i].id == category) index = i;
-    }
+    const int index = localeCategoryIndex(category);
     if (category != LC_ALL && index < 0) return nullptr;
     if (locale) {
         const std::u16string_view requested(locale);
         if (category == LC_ALL) {
             if (!applyComposite(names, requested)) {
-                for (int i = 0; i < kCategoryCount; ++i) {
-                    names.names[i] = requested.empty() ? environmentLocale(kCategories[i].variable) : std::u16string(requested);
+                for (int i = 0; i < kLocaleCategoryCount; ++i) {
+                    names.names[i] = requested.empty() ? environmentLocale(kLocaleCategories[i].variable) : std::u16string(requested);
                 }
             }
         } else {
-            names.names[index] = requested.empty() ? environmentLocale(kCategories[index].variable) : std::u16string(requested);
+            names.names[index] = requested.empty() ? environmentLocale(kLocaleCategories[index].variable) : std::u16string(requested);
         }
     }
-    answer = category == LC_ALL ? compositeName(names) : names.names[index];
+    answer = category == LC_ALL ? compositeLocaleName(names.names) : names.names[index];
     return answer.data();
 }

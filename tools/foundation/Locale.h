@@ -6,6 +6,7 @@
 #include <clocale>
 #include <string>
 
+#include "platform/core/LocaleCategories.h"
 #include "platform/core/String.h"
 
 class CSwitchLocale {
@@ -23,7 +24,7 @@ public:
     static CString GetLocale(int category);
 
 private:
-    static constexpr int kCategoryCount = 5;
+    static constexpr int kCategoryCount = kLocaleCategoryCount;
     bool m_switched = false;
     // The thread's names before the switch; an empty entry means "the process's".
     std::u16string m_saved[kCategoryCount];
