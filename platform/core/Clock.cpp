@@ -3,22 +3,20 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
+
+#include "platform/core/HookSlot.h"
 
 namespace {
 
-// The hook is looked at on every read; the flag keeps the common case (no hook) lock-free.
-struct ClockHooks {
-    std::mutex lock;
-    std::atomic<bool> hasTicks{false};
-    std::atomic<bool> hasWall{false};
-    TickCountSource ticks;
-    WallClockSource wall;
-};
+// Looked at on every read.
+HookSlot<TickCountSource>& tickSource() {
+    static HookSlot<TickCountSource> slot;
+    return slot;
+}
 
-ClockHooks& hooks() {
-    static ClockHooks instance;
-    return instance;
+HookSlot<WallClockSource>& wallSource() {
+    static HookSlot<WallClockSource> slot;
+    return slot;
 }
 
 ULONGLONG realTicks() {
@@ -34,50 +32,20 @@ LONGLONG realWallClock() {
 }  // namespace
 
 ULONGLONG GetTickCount64() {
-    ClockHooks& h = hooks();
-    if (h.hasTicks.load(std::memory_order_acquire)) {
-        TickCountSource source;
-        {
-            std::lock_guard<std::mutex> guard(h.lock);
-            source = h.ticks;
-        }
-        if (source) return source();
-    }
+    if (const TickCountSource source = tickSource().Get()) return source();
     return realTicks();
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 LONGLONG GetWallClockMilliseconds() {
-    ClockHooks& h = hooks();
-    if (h.hasWall.load(std::memory_order_acquire)) {
-        WallClockSource source;
-        {
-            std::lock_guard<std::mutex> guard(h.lock);
-            source = h.wall;
-        }
-        if (source) return source();
-    }
+    if (const WallClockSource source = wallSource().Get()) return source();
     return realWallClock();
 }
 
-TickCountSource SetTickCountSource(TickCountSource source) {
-    ClockHooks& h = hooks();
-    std::lock_guard<std::mutex> guard(h.lock);
-    TickCountSource previous = std::move(h.ticks);
-    h.ticks = std::move(source);
-    h.hasTicks.store(static_cast<bool>(h.ticks), std::memory_order_release);
-    return previous;
-}
+TickCountSource SetTickCountSource(TickCountSource source) { return tickSource().Exchange(std::move(source)); }
 
-WallClockSource SetWallClockSource(WallClockSource source) {
-    ClockHooks& h = hooks();
-    std::lock_guard<std::mutex> guard(h.lock);
-    WallClockSource previous = std::move(h.wall);
-    h.wall = std::move(source);
-    h.hasWall.store(static_cast<bool>(h.wall), std::memory_order_release);
-    return previous;
-}
+WallClockSource SetWallClockSource(WallClockSource source) { return wallSource().Exchange(std::move(source)); }
 
 struct CManualClock::State {
     std::atomic<ULONGLONG> ticks;

@@ -2,22 +2,17 @@
 #include "platform/core/UserPrompt.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "platform/core/App.h"
+#include "platform/core/HookSlot.h"
 #include "platform/core/Module.h"
 #include "platform/core/TextCodec.h"
 
 namespace {
 
-struct HookSlot {
-    std::mutex lock;
-    MessageBoxHook hook;
-};
-
-HookSlot& slot() {
-    static HookSlot instance;
-    return instance;
+HookSlot<MessageBoxHook>& messageBoxHook() {
+    static HookSlot<MessageBoxHook> slot;
+    return slot;
 }
 
 struct ButtonSet {
@@ -66,26 +61,14 @@ CString applicationCaption() {
     return path.Mid(path.ReverseFind(u'/') + 1);
 }
 
-// The hook is called outside the lock, so that it may itself ask or replace the hook.
 int ask(const MESSAGE_BOX_REQUEST& request) {
-    MessageBoxHook hook;
-    {
-        HookSlot& s = slot();
-        std::lock_guard<std::mutex> guard(s.lock);
-        hook = s.hook;
-    }
+    const MessageBoxHook hook = messageBoxHook().Get();
     return hook ? hook(request) : answerHeadless(request);
 }
 
 }  // namespace
 
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
-    HookSlot& s = slot();
-    std::lock_guard<std::mutex> guard(s.lock);
-    MessageBoxHook previous = std::move(s.hook);
-    s.hook = std::move(hook);
-    return previous;
-}
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return messageBoxHook().Exchange(std::move(hook)); }
 
 int MessageBoxDefaultButton(UINT type) {
     const ButtonSet set = buttonsOf(type);
@@ -111,35 +94,17 @@ int AfxMessageBox(UINT promptId, UINT type, UINT helpId) {
 
 namespace {
 
-struct DialogHookSlot {
-    std::mutex lock;
-    DialogHook hook;
-};
-
-DialogHookSlot& dialogSlot() {
-    static DialogHookSlot instance;
-    return instance;
+HookSlot<DialogHook>& dialogHook() {
+    static HookSlot<DialogHook> slot;
+    return slot;
 }
 
 }  // namespace
 
-DialogHook SetDialogHook(DialogHook hook) {
-    DialogHookSlot& s = dialogSlot();
-    std::lock_guard<std::mutex> guard(s.lock);
-    DialogHook previous = std::move(s.hook);
-    s.hook = std::move(hook);
-    return previous;
-}
+DialogHook SetDialogHook(DialogHook hook) { return dialogHook().Exchange(std::move(hook)); }
 
-// The hook is called outside the lock, as for message boxes.
 int AskDialog(DIALOG_REQUEST& request, int headlessAnswer) {
-    DialogHook hook;
-    {
-        DialogHookSlot& s = dialogSlot();
-        std::lock_guard<std::mutex> guard(s.lock);
-        hook = s.hook;
-    }
-    if (hook) return hook(request);
+    if (const DialogHook hook = dialogHook().Get()) return hook(request);
     std::fprintf(stderr, "[dialog %s] %s: %s\n", ToUtf8(request.dialog).c_str(), ToUtf8(request.caption).c_str(),
                  ToUtf8(request.text).c_str());
     for (const CString& item : request.items) std::fprintf(stderr, "    %s\n", ToUtf8(item).c_str());
