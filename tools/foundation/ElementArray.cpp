@@ -154,22 +154,27 @@ void CElementArray::Copy(const CElementArray& other) {
     for (int k = 0; k < other.m_count; ++k) CopyElement(at(k), other.at(k));
 }
 
+void CElementArray::openPlacesAt(int i, int n) {
+    if (i >= m_count) {
+        SetSize(i + n);
+        return;
+    }
+    const int oldCount = m_count;
+    reserveFor(oldCount + n);
+    // Move the tail up by n places; the places opened at i are constructed afresh, so that
+    // no place ends with two elements or none.
+    std::memmove(at(i + n), at(i), bytes(oldCount - i));
+    MyConstructElements(at(i), n);
+    m_count = oldCount + n;
+}
+
 void CElementArray::InsertAt(int i, const void* element, int n) {
     if (i < 0) AfxThrowInvalidArgException();
     if (n <= 0) return;
     std::ptrdiff_t own = offsetOf(element);
-    if (i < m_count) {
-        const int oldCount = m_count;
-        reserveFor(oldCount + n);
-        // Move the tail up by n places; the places opened at i are constructed afresh, so
-        // that no place ends with two elements or none.
-        std::memmove(at(i + n), at(i), bytes(oldCount - i));
-        MyConstructElements(at(i), n);
-        m_count = oldCount + n;
-        if (own >= std::ptrdiff_t(bytes(i))) own += std::ptrdiff_t(bytes(n));
-    } else {
-        SetSize(i + n);
-    }
+    openPlacesAt(i, n);
+    // An element of the array's own tail now lies n places higher.
+    if (own >= std::ptrdiff_t(bytes(i))) own += std::ptrdiff_t(bytes(n));
     if (own >= 0) element = m_elements + own;
     for (int k = 0; k < n; ++k) CopyElement(at(i + k), element);
 }
@@ -179,18 +184,9 @@ void CElementArray::InsertAt(int i, const CElementArray* other) {
     if (i < 0) AfxThrowInvalidArgException();
     const int n = other->m_count;
     const bool self = other == this;
-    if (i < m_count) {
-        const int oldCount = m_count;
-        reserveFor(oldCount + n);
-        std::memmove(at(i + n), at(i), bytes(oldCount - i));
-        MyConstructElements(at(i), n);
-        m_count = oldCount + n;
-        // Inserting an array into itself: its elements from i on now lie n places higher.
-        for (int k = 0; k < n; ++k) CopyElement(at(i + k), self ? at(k < i ? k : k + n) : other->at(k));
-    } else {
-        SetSize(i + n);
-        for (int k = 0; k < n; ++k) CopyElement(at(i + k), other->at(k));
-    }
+    openPlacesAt(i, n);
+    // Inserting an array into itself: its elements from i on now lie n places higher.
+    for (int k = 0; k < n; ++k) CopyElement(at(i + k), self ? at(k < i ? k : k + n) : other->at(k));
 }
 
 void CElementArray::RemoveAt(int i, int n) {

@@ -99,6 +99,8 @@ private:
     BYTE* allocateBlock(int n) const;
     // Makes the capacity hold newCount elements by the growth rule, moving the block.
     void reserveFor(int newCount);
+    // Makes n fresh places at i: the tail from i moves up, or the array grows to i + n.
+    void openPlacesAt(int i, int n);
     // Offset of p in the block when it is one of our elements, else -1.
     std::ptrdiff_t offsetOf(const void* p) const;
 
