@@ -49,7 +49,7 @@ std::string hex(UINT v) {
     return text;
 }
 
-TEST(ModeWord, TheWholeWordByTheRulesOfEachGroup) {
+TEST(OptimizeModeWord, TheWholeWordByTheRulesOfEachGroup) {
     struct Case {
         int channels;
         UINT word;
@@ -91,7 +91,7 @@ TEST(ModeWord, TheWholeWordByTheRulesOfEachGroup) {
     }
 }
 
-TEST(ModeWord, OneBitByTheRulesOfItsGroup) {
+TEST(OptimizeModeWord, OneBitByTheRulesOfItsGroup) {
     struct Case {
         int channels;
         UINT start;  // set as a whole word first
@@ -201,7 +201,7 @@ TEST(WorkingCopy, ClearingItShowsTheInitialListsBeforeReleasingItsOwn) {
     }
 }
 
-TEST(Settings, TolerancesReadMinusOneWhileTheirModeIsOff) {
+TEST(ExtObjectSettings, TolerancesReadMinusOneWhileTheirModeIsOff) {
     auto object = heldSquare(UV | NORMALS);
     EXPECT_EQ(object->SetUVWTolerance(0.25f), 0);
     object->SetOptimizeMode(OPTIMIZER_OPTION, OPTIMIZE_KEEP_UVW, 1);
@@ -226,7 +226,7 @@ TEST(Settings, TolerancesReadMinusOneWhileTheirModeIsOff) {
     EXPECT_EQ(object->GetConstraintRatio(), -1.0f);
 }
 
-TEST(Settings, TheStoredValueCountsAsNoChangeOnceThePreparationRan) {
+TEST(ExtObjectSettings, TheStoredValueCountsAsNoChangeOnceThePreparationRan) {
     auto object = heldSquare(UV | NORMALS);
     object->SetOptimizeMode(int(OPTIMIZE_KEEP_UVW | OPTIMIZE_SYMMETRY_XY | OPTIMIZE_KEEP_NORMALS), 0);
     struct Case {
@@ -262,7 +262,7 @@ TEST(Settings, TheStoredValueCountsAsNoChangeOnceThePreparationRan) {
     EXPECT_FALSE(object->GetExtFlag(C3DExtObject::EXT_COST_LIST_READY));
 }
 
-TEST(Refresh, ALockedObjectWaitsForItsUnlock) {
+TEST(ExtObjectRefresh, ALockedObjectWaitsForItsUnlock) {
     auto object = makeGrid(3);
     object->SetOptimizeMode(int(OPTIMIZE_BORDER_PROTECT), 0);
     ASSERT_EQ(object->GetExtFlags() & 0x6, 0x6u);
@@ -283,7 +283,7 @@ TEST(Refresh, ALockedObjectWaitsForItsUnlock) {
     EXPECT_EQ(object->GetExtFlags() & 0x6, 0x6u);
 }
 
-TEST(Refresh, TheInitialListsStayShownWhileTheInputIsModified) {
+TEST(ExtObjectRefresh, TheInitialListsStayShownWhileTheInputIsModified) {
     auto object = makeGrid(2);
     object->SetOptimizeMode(int(OPTIMIZE_WORK_ON_COPY | OPTIMIZE_BORDER_PROTECT), 0);
     ASSERT_EQ(object->GetFaceList(), object->GetOptimizedFaceList());
@@ -308,7 +308,7 @@ std::unique_ptr<C3DExtObject> heldPolygons() {
     return object;
 }
 
-TEST(Counts, APolygonCountsItsTrianglesUntilTheCostListIsReady) {
+TEST(ExtObjectCounts, APolygonCountsItsTrianglesUntilTheCostListIsReady) {
     auto object = heldPolygons();
     EXPECT_EQ(object->GetRemovableFacesNumber(), 0u);
     object->SetExtFlag(C3DExtObject::EXT_SELECTION_MARKED, 1);
@@ -330,7 +330,7 @@ TEST(Counts, APolygonCountsItsTrianglesUntilTheCostListIsReady) {
     EXPECT_EQ(object->GetRemovedPointsNumber(), 0u);
 }
 
-TEST(Materials, ExcludedMaterialsFreezeTheirFacesOnDisplay) {
+TEST(ExtObjectMaterials, ExcludedMaterialsFreezeTheirFacesOnDisplay) {
     auto object = heldPolygons();
     C3DFaceList& faces = *object->GetInitialFaceList();
     faces.ElementAt(0)->SetMaterialID(7);
@@ -358,7 +358,7 @@ TEST(Materials, ExcludedMaterialsFreezeTheirFacesOnDisplay) {
     EXPECT_FALSE(object->GetExtFlag(C3DExtObject::EXT_COST_LIST_READY));
 }
 
-TEST(InPlace, ASettingAfterContractionsPreparesTheCurrentGeometry) {
+TEST(InPlacePreparation, ASettingAfterContractionsPreparesTheCurrentGeometry) {
     // Without the working copy the contractions changed the input: a setting made after them
     // cleans what they left and counts it as the new whole. With the copy, the initial
     // lists are still there to start from.
@@ -401,7 +401,7 @@ TEST(InPlace, ASettingAfterContractionsPreparesTheCurrentGeometry) {
     }
 }
 
-TEST(ObjectCreator, MeshesAndPatchesBecomeOptimizableObjects) {
+TEST(ZentrimObjectCreator, MeshesAndPatchesBecomeOptimizableObjects) {
     C3DZentrimObjectCreator creator;
     C3DObject polygon;
     C3DPatch patch;
@@ -431,7 +431,7 @@ TEST(ObjectCreator, MeshesAndPatchesBecomeOptimizableObjects) {
     EXPECT_EQ(creator.GetNewPatchObject(), nullptr);
 }
 
-TEST(ObjectCreator, ACopyIsAFreshObjectHoldingTheGeometry) {
+TEST(ZentrimObjectCreator, ACopyIsAFreshObjectHoldingTheGeometry) {
     C3DObject source;
     scene_test::fillObject(source, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     C3DZentrimObjectCreator creator;
@@ -468,7 +468,7 @@ Bytes triangleRecord(UINT facesPresent = 1) {
     return scene_test::emptyBag(b);
 }
 
-TEST(ObjectRecord, TheClassIsMadeByNameAndLoadsTheListsAsItsInitialOnes) {
+TEST(ExtObjectRecord, TheClassIsMadeByNameAndLoadsTheListsAsItsInitialOnes) {
     std::unique_ptr<CObject> made(CRuntimeClass::CreateObject("C3DExtObject"));
     ASSERT_NE(made, nullptr);
     ASSERT_TRUE(made->IsKindOf(RUNTIME_CLASS(C3DExtObject)));
@@ -488,7 +488,7 @@ TEST(ObjectRecord, TheClassIsMadeByNameAndLoadsTheListsAsItsInitialOnes) {
     EXPECT_EQ(object.GetChannels(), object.GetInitialChannels());
 }
 
-TEST(ObjectRecord, TruncatedAndDamagedRecordsRaiseTheArchiveException) {
+TEST(ExtObjectRecord, TruncatedAndDamagedRecordsRaiseTheArchiveException) {
     const Bytes good = triangleRecord();
     for (size_t cut = 1; cut < good.vec().size(); cut += 5) {
         C3DExtObject object;

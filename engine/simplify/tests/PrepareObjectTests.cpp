@@ -96,8 +96,9 @@ TEST(PointQuadrics, CoplanarFacesAddTheirPlaneOncePerFace) {
     const CSymMatrix& centre = object->GetPointList()->ElementAt(4)->GetQuadric();
     for (int i = 0; i < 10; ++i) EXPECT_EQ(centre[i], i == 7 ? 6.0 : 0.0) << "value " << i;
     EXPECT_EQ(costAt(*object, 4, 0.3f, 7.0f, 0.5f), 1.5f);
-    // A corner of the grid lies in one triangle only.
-    EXPECT_EQ(object->GetPointList()->ElementAt(8)->GetQuadric()[7], 1.0);
+    // The corners of the grid lie in one triangle, or in two along the diagonal.
+    EXPECT_EQ(object->GetPointList()->ElementAt(2)->GetQuadric()[7], 1.0);
+    EXPECT_EQ(object->GetPointList()->ElementAt(8)->GetQuadric()[7], 2.0);
 }
 
 TEST(PointQuadrics, BadFacesAndCoordinatesCostNoCrash) {
@@ -110,7 +111,7 @@ TEST(PointQuadrics, BadFacesAndCoordinatesCostNoCrash) {
     EXPECT_TRUE(std::isnan(object->GetPointList()->ElementAt(3)->GetQuadric()[0]));
 }
 
-TEST(Constraints, StraightBorderHoldsItsPointsOnTheLine) {
+TEST(ConstraintPlanes, StraightBorderHoldsItsPointsOnTheLine) {
     // Point 1 = (1, 0) lies on the border y = 0 of a flat 2 x 2 grid, between two border
     // edges; each adds the plane y = 0 standing on its face.
     struct Case {
@@ -133,7 +134,7 @@ TEST(Constraints, StraightBorderHoldsItsPointsOnTheLine) {
     }
 }
 
-TEST(Constraints, AClosedMeshGetsNoBorderPlane) {
+TEST(ConstraintPlanes, AClosedMeshGetsNoBorderPlane) {
     auto object = makeObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}});
     hold(*object);
     setOption(*object, OPTIMIZE_BORDER_PROTECT, 1);
@@ -145,7 +146,7 @@ TEST(Constraints, AClosedMeshGetsNoBorderPlane) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(object->GetPointList()->ElementAt(i)->GetQuadric() == before[size_t(i)]) << i;
 }
 
-TEST(Constraints, AnEdgeBetweenTwoNormalBreakPointsIsHeld) {
+TEST(ConstraintPlanes, AnEdgeBetweenTwoNormalBreakPointsIsHeld) {
     // Inner points 5 and 6 of a 3 x 3 grid carry the normal-break mark; the edge between
     // them is held by the plane y = 1, whatever lies along it. Point 9 carries no mark.
     auto object = makeGrid(3);
@@ -170,7 +171,7 @@ TEST(Constraints, AnEdgeBetweenTwoNormalBreakPointsIsHeld) {
     EXPECT_EQ(costAt(*object, 5, 1.0f, 1.5f, 0.0f), 0.0f);
 }
 
-TEST(Seams, ASeamOfAnyTextureChannelMarksThePoint) {
+TEST(SeamMarks, ASeamOfAnyTextureChannelMarksThePoint) {
     // Over the square, one channel shares a texture point per mesh point; the other splits
     // point 0 between its two faces.
     const std::vector<engine_test::UVW> shared = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -213,7 +214,7 @@ std::unique_ptr<C3DExtObject> makeMirroredStrip(int axis) {
     return makeObject(points, {{0, 1, 3}, {0, 3, 2}, {4, 5, 3}, {4, 3, 2}});
 }
 
-TEST(Symmetry, TheMapMirrorsAcrossThePlaneOfItsBit) {
+TEST(SymmetryMap, TheMapMirrorsAcrossThePlaneOfItsBit) {
     struct Case {
         UINT bit;
         int axis;
@@ -243,7 +244,7 @@ TEST(Symmetry, TheMapMirrorsAcrossThePlaneOfItsBit) {
     }
 }
 
-TEST(Symmetry, ThePairCountLeavesAGraphItFoundInPlace) {
+TEST(SymmetryMap, ThePairCountLeavesAGraphItFoundInPlace) {
     auto object = makeMirroredStrip(2);
     hold(*object);
     setOption(*object, OPTIMIZE_SYMMETRY_XY, 1);
