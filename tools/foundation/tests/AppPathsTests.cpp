@@ -25,20 +25,14 @@
 #include "tools/foundation/AppPaths.h"
 #include "tools/foundation/CustomData.h"
 #include "tools/foundation/ResourceText.h"
+#include "tools/foundation/tests/PathTestSupport.h"
 
 namespace {
 
 std::string utf8(const CString& text) { return ToUtf8(text); }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
+using path_tests::exists;
+using path_tests::isFolder;
 
 std::string loginName() {
     const passwd* entry = ::getpwuid(::geteuid());

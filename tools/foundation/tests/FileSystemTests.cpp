@@ -18,6 +18,7 @@
 #include "platform/core/tests/TextPrinting.h"
 #include "platform/testing/TempFolder.h"
 #include "tools/foundation/FileSystem.h"
+#include "tools/foundation/tests/PathTestSupport.h"
 
 namespace {
 
@@ -25,15 +26,8 @@ using testing_support::TempFolder;
 
 CString cs(const std::string& utf8) { return FromUtf8(utf8); }
 
-bool isFolder(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
+using path_tests::exists;
+using path_tests::isFolder;
 
 void touch(const std::string& path, mode_t mode = 0644) {
     std::ofstream(path) << "x";

@@ -27,6 +27,17 @@ inline std::string realFolder(const std::string& path) {
     return result;
 }
 
+// Whether something (a link included, not followed) or a folder stands at the path.
+inline bool exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+inline bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 inline void makeFile(const std::string& path, const std::string& bytes = "", mode_t mode = 0644) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     ASSERT_GE(fd, 0) << path;
