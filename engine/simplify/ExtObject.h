@@ -233,7 +233,11 @@ public:
     // 1 done or nothing to do, 0 cancelled.
     int InitOptimization(int force);
     void InitOptimizedFaces();
-    // Faces (face target) or points (point target) removed since the last preparation.
+    // Reduces to `ratio` of the removable faces (points with OPTIMIZE_POINT_TARGET) counted
+    // by the last preparation: those of the initial lists with the working copy; in place,
+    // once a setting cleared the preparation after contractions, those of the geometry the
+    // contractions left, which becomes the new whole. Faces (points) removed since that
+    // preparation.
     int Optimize(double ratio, int& cancelled);
     // The faces removed by collapsing `removed` into `kept`.
     unsigned int ReplacePointInFaceList(unsigned int removed, unsigned int kept);
