@@ -110,10 +110,11 @@ void CWinThread::Delete() {
     if (m_bAutoDelete) delete this;
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority, UINT stackSize, DWORD flags,
-                           LPSECURITY_ATTRIBUTES security) {
-    if (!proc) return nullptr;
-    auto* thread = new CWinThread(proc, parameter);
+namespace {
+
+// Creates the thread suspended, so that its priority is set before it runs, and lets it
+// run unless the caller asked for it suspended; a thread that cannot be made goes through Delete.
+CWinThread* startThread(CWinThread* thread, int priority, UINT stackSize, DWORD flags, LPSECURITY_ATTRIBUTES security) {
     if (!thread->CreateThread(flags | CREATE_SUSPENDED, stackSize, security)) {
         thread->Delete();
         return nullptr;
@@ -121,6 +122,14 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority, 
     thread->SetThreadPriority(priority);
     if (!(flags & CREATE_SUSPENDED)) thread->ResumeThread();
     return thread;
+}
+
+}  // namespace
+
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority, UINT stackSize, DWORD flags,
+                           LPSECURITY_ATTRIBUTES security) {
+    if (!proc) return nullptr;
+    return startThread(new CWinThread(proc, parameter), priority, stackSize, flags, security);
 }
 
 CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority, UINT stackSize, DWORD flags, LPSECURITY_ATTRIBUTES security) {
@@ -131,13 +140,7 @@ CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority, UINT stackS
         delete object;
         return nullptr;
     }
-    if (!thread->CreateThread(flags | CREATE_SUSPENDED, stackSize, security)) {
-        thread->Delete();
-        return nullptr;
-    }
-    thread->SetThreadPriority(priority);
-    if (!(flags & CREATE_SUSPENDED)) thread->ResumeThread();
-    return thread;
+    return startThread(thread, priority, stackSize, flags, security);
 }
 
 void AfxEndThread(UINT exitCode, BOOL deleteObject) {
