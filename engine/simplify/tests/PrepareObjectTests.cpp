@@ -51,6 +51,9 @@ TEST(BorderMarks, MoveFactorsFollowTheEdgesAtEachPoint) {
          {3, 3, 3}},
         {"tetrahedron read with border marks", tetra, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}}, POINT_BORDER,
          {1, 1, 1, 1}},
+        {"three triangles on one edge", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}},
+         {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, 0, {2, 2, 3, 3, 3}},
+        {"a triangle given twice", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}}, 0, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         auto object = makeObject(c.points, c.faces);
