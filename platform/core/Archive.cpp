@@ -26,6 +26,15 @@ constexpr int kMinBufferSize = 16;
 // Large reads go to the file in pieces that a UINT count can carry.
 constexpr ULONGLONG kReadPiece = 0x40000000u;
 
+// A reference to an object or class stored before: its index in a 16-bit tag, or behind
+// the big-object tag in 32 bits; the top bit of either marks a class.
+void writeReference(CArchive& ar, DWORD index, bool isClass) {
+    if (index < kBigObjectTag)
+        ar << static_cast<WORD>((isClass ? kClassTag : 0) | index);
+    else
+        ar << kBigObjectTag << static_cast<DWORD>((isClass ? kBigClassTag : 0) | index);
+}
+
 }  // namespace
 
 struct CArchive::ObjectTables {
@@ -258,10 +267,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
     ObjectTables& t = tables();
     const auto known = t.stored.find(pClassRef);
     if (known != t.stored.end()) {
-        if (known->second < kBigObjectTag)
-            *this << static_cast<WORD>(kClassTag | known->second);
-        else
-            *this << kBigObjectTag << static_cast<DWORD>(kBigClassTag | known->second);
+        writeReference(*this, known->second, true);
         return;
     }
     *this << kNewClassTag;
@@ -280,10 +286,7 @@ void CArchive::WriteObject(const CObject* pOb) {
     ObjectTables& t = tables();
     const auto known = t.stored.find(pOb);
     if (known != t.stored.end()) {
-        if (known->second < kBigObjectTag)
-            *this << static_cast<WORD>(known->second);
-        else
-            *this << kBigObjectTag << static_cast<DWORD>(known->second);
+        writeReference(*this, known->second, false);
         return;
     }
     WriteClass(pOb->GetRuntimeClass());
