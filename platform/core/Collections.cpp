@@ -11,32 +11,32 @@ void throwInvalidArgument() { AfxThrowInvalidArgException(); }
 
 }  // namespace collections_detail
 
-IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+namespace {
 
-void CStringArray::Serialize(CArchive& ar) {
+// The count, then each element. A loaded count is checked against the bytes left, each
+// element taking at least leastBytes, before the array is sized for it.
+template <typename ARRAY>
+void serializeElements(ARRAY& array, CArchive& ar, ULONGLONG leastBytes) {
     if (ar.IsStoring()) {
-        ar.WriteCount(DWORD_PTR(GetSize()));
-        for (INT_PTR i = 0; i < GetSize(); ++i) ar << GetAt(i);
+        ar.WriteCount(DWORD_PTR(array.GetSize()));
+        for (INT_PTR i = 0; i < array.GetSize(); ++i) ar << array.GetAt(i);
         return;
     }
-    // Every string record takes at least its one-byte length.
-    const DWORD_PTR count = ar.ReadCountChecked(1);
-    SetSize(INT_PTR(count));
-    for (INT_PTR i = 0; i < GetSize(); ++i) ar >> ElementAt(i);
+    const DWORD_PTR count = ar.ReadCountChecked(leastBytes);
+    array.SetSize(INT_PTR(count));
+    for (INT_PTR i = 0; i < array.GetSize(); ++i) ar >> array.ElementAt(i);
 }
+
+}  // namespace
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+
+// Every string record takes at least its one-byte length.
+void CStringArray::Serialize(CArchive& ar) { serializeElements(*this, ar, 1); }
 
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
 
-void CDWordArray::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar.WriteCount(DWORD_PTR(GetSize()));
-        for (INT_PTR i = 0; i < GetSize(); ++i) ar << GetAt(i);
-        return;
-    }
-    const DWORD_PTR count = ar.ReadCountChecked(sizeof(DWORD));
-    SetSize(INT_PTR(count));
-    for (INT_PTR i = 0; i < GetSize(); ++i) ar >> ElementAt(i);
-}
+void CDWordArray::Serialize(CArchive& ar) { serializeElements(*this, ar, sizeof(DWORD)); }
 
 CMapPtrToPtr::CMapPtrToPtr(INT_PTR /*blockSize: MFC's allocation granularity*/) {}
 
