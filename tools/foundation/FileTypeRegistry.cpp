@@ -2,30 +2,15 @@
 // lookups by extension, by class and over all types.
 #include "tools/foundation/FileTypeRegistry.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/TextCodec.h"
+#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/PathText.h"
 
 namespace {
 
 constexpr UINT kSlots = 101;
-
-bool isPathSeparator(char16_t ch) { return ch == u'/' || ch == u'\\'; }
-
-// The extension with its dot: from the last dot of the last component to the end. Both
-// separators split, so that paths written on Windows find their extension too.
-CString extensionOf(const CString& path) {
-    const std::u16string& units = path.Units();
-    for (size_t i = units.size(); i > 0; --i) {
-        const char16_t ch = units[i - 1];
-        if (isPathSeparator(ch)) break;
-        if (ch == u'.') return CString(std::u16string_view(units).substr(i - 1));
-    }
-    return CString();
-}
 
 CString lowerCase(const CString& text) {
     CString lower(text);
@@ -74,11 +59,6 @@ bool contains(const CRegisteredFile::ClassList& list, UINT fileClass) {
 // resolve to a type that happens to have an empty piece in its list.
 bool namesExtension(const CString& piece) { return !piece.IsEmpty(); }
 
-bool isExistingFolder(const CString& path) {
-    struct stat info;
-    return ::stat(ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 void appendExtensions(const CFileExt& type, CStringArray& extensions, int addStar) {
     for (const CString& piece : splitExtensions(type.m_extensions)) {
         if (!namesExtension(piece)) continue;
@@ -94,7 +74,7 @@ CString mainExtensionOf(const CFileExt& type) {
 // The type of the first class registered for the path's extension; false when there is
 // none, or when that class has been withdrawn since.
 bool firstTypeOfPath(const CString& path, CFileExt& type) {
-    return gRegisteredFiles.FindByExtension(extensionOf(path), 0, type);
+    return gRegisteredFiles.FindByExtension(fileGetExtension(path), 0, type);
 }
 
 }  // namespace
@@ -250,7 +230,7 @@ UINT fileGetSaver(const CString& path) {
 
 UINT fileGetProperties(const CString& path) {
     // A folder has no type, whatever its name looks like.
-    if (path.IsEmpty() || isPathSeparator(path[path.GetLength() - 1]) || isExistingFolder(path)) return 0;
+    if (path.IsEmpty() || pathIsSeparator(path[path.GetLength() - 1]) || fileDirectoryExists(path)) return 0;
     CFileExt type;
     return firstTypeOfPath(path, type) ? type.m_properties : 0;
 }

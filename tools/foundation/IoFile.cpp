@@ -3,16 +3,15 @@
 // framework's error messages.
 #include "tools/foundation/IoFile.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/core/Module.h"
 #include "platform/core/ResourceTable.h"
-#include "platform/core/TextCodec.h"
 #include "platform/core/UserPrompt.h"
+#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/PathText.h"
 
 namespace {
 
@@ -27,25 +26,6 @@ constexpr UINT AFX_IDP_FAILED_ACCESS_WRITE = 0xF124;
 
 constexpr UINT kMessageLength = 256;
 
-bool isPathSeparator(char16_t ch) { return ch == u'/' || ch == u'\\'; }
-
-int lastSeparator(const CString& path) {
-    for (int i = path.GetLength(); i > 0; --i)
-        if (isPathSeparator(path[i - 1])) return i - 1;
-    return -1;
-}
-
-// The extension of the last component, with its dot; empty when it has none.
-CString extensionOf(const CString& path) {
-    const int dot = path.ReverseFind(u'.');
-    return dot > lastSeparator(path) ? path.Mid(dot) : CString();
-}
-
-bool isExistingFolder(const CString& path) {
-    struct stat info;
-    return ::stat(ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // A search path or pattern in its folder (closing separator kept), name without extension
 // and extension. A path that ends with a separator or names a folder is all folder.
 struct SearchParts {
@@ -57,12 +37,12 @@ struct SearchParts {
 SearchParts splitSearchPath(const CString& searchPath) {
     SearchParts parts;
     if (searchPath.IsEmpty()) return parts;
-    if (isPathSeparator(searchPath[searchPath.GetLength() - 1]) || isExistingFolder(searchPath)) {
+    if (pathIsSeparator(searchPath[searchPath.GetLength() - 1]) || fileDirectoryExists(searchPath)) {
         parts.folder = searchPath;
-        if (!isPathSeparator(searchPath[searchPath.GetLength() - 1])) parts.folder += u'/';
+        if (!pathIsSeparator(searchPath[searchPath.GetLength() - 1])) parts.folder += u'/';
         return parts;
     }
-    const int separator = lastSeparator(searchPath);
+    const int separator = pathLastSeparator(searchPath);
     parts.folder = searchPath.Left(separator + 1);
     const CString name = searchPath.Mid(separator + 1);
     const int dot = name.ReverseFind(u'.');
@@ -206,9 +186,9 @@ void IoFile::CloseAndDeleteFile() {
     }
 }
 
-CString IoFile::GetFilePath() const { return m_fileName.Left(lastSeparator(m_fileName) + 1); }
+CString IoFile::GetFilePath() const { return m_fileName.Left(pathLastSeparator(m_fileName) + 1); }
 
-CString IoFile::GetName() const { return m_fileName.Mid(lastSeparator(m_fileName) + 1); }
+CString IoFile::GetName() const { return m_fileName.Mid(pathLastSeparator(m_fileName) + 1); }
 
 CFile& IoFile::current() {
     if (!m_current) AfxThrowFileException(CFileException::invalidFile, -1, m_fileName);
@@ -342,7 +322,7 @@ int IoFile::FindFileNext(CString& name, int& exactExtension, int namesOnly) {
             name = m_finder->GetFilePath();
             if (folder) name += u'/';
         }
-        if (testExtension && extensionOf(name).CompareNoCase(m_findExtension) == 0) exactExtension = 1;
+        if (testExtension && fileGetExtension(name).CompareNoCase(m_findExtension) == 0) exactExtension = 1;
         return 1;
     }
 }
