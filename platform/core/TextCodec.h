@@ -9,6 +9,10 @@
 class CString;
 class CStringA;
 
+// The halves of a UTF-16 surrogate pair: a high unit followed by a low one is one character.
+inline bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 std::u16string Utf8ToUtf16(std::string_view bytes);
 std::string Utf16ToUtf8(std::u16string_view units);
 

@@ -27,8 +27,6 @@ constexpr std::string_view kComment = "; Settings of Zentrim. The program rewrit
 constexpr off_t kMaxHiveBytes = off_t(64) << 20;
 constexpr int kMaxAsideCandidates = 1000;
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool isControl(char16_t unit) { return unit < 0x20 || unit == 0x7F; }
 
 int compareNames(std::u16string_view a, std::u16string_view b) {
@@ -52,10 +50,10 @@ template <typename Plain, typename Escaped>
 void walkUnits(std::u16string_view text, Plain plain, Escaped escaped) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+        if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             plain(text.substr(i, 2));
             ++i;
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
             escaped(unit, true);
         } else {
             escaped(unit, false);

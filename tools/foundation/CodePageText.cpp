@@ -52,13 +52,10 @@ bool singleByteOf(char16_t unit, int codePage, char& byte) {
     return byte != '?' || unit == u'?';
 }
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 void encodeSingleByte(std::u16string_view text, int codePage, char replacement, std::string& bytes) {
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t unit = text[i];
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+        if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             bytes.push_back(replacement);
             ++i;
             continue;

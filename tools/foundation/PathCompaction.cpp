@@ -1,13 +1,13 @@
 // Shortening of paths for display.
 #include "tools/foundation/PathCompaction.h"
 
+#include "platform/core/TextCodec.h"
+
 namespace {
 
 constexpr int kWindowlessLength = 15;
 constexpr char16_t kEllipsis[] = u"...";
 constexpr int kEllipsisLength = 3;
-
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
@@ -17,7 +17,7 @@ CString fileCompactPath(const CString& path, int maxChars) {
     if (maxChars <= kEllipsisLength)
         return CString(kEllipsis, maxChars < 0 ? 0 : maxChars);
     int first = path.GetLength() - (maxChars - kEllipsisLength);
-    if (isLowSurrogate(path.GetAt(first)))
+    if (IsLowSurrogate(path.GetAt(first)))
         ++first;
     return CString(kEllipsis) + path.Mid(first);
 }
