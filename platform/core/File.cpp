@@ -21,10 +21,6 @@ const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
 namespace {
 
-HANDLE handleOf(int fd) {
-    return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd));
-}
-
 int nameStart(const CString& path) {
     return path.ReverseFind(u'/') + 1;
 }
@@ -67,6 +63,10 @@ CFile::~CFile() {
 
 int CFile::descriptor() const {
     return static_cast<int>(reinterpret_cast<INT_PTR>(m_hFile));
+}
+
+HANDLE CFile::handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd));
 }
 
 void CFile::throwErrno() const {

@@ -97,6 +97,8 @@ public:
 
 protected:
     int descriptor() const;
+    // The handle value that m_hFile holds for an open descriptor.
+    static HANDLE handleOf(int fd);
     // Raises the file exception of the current errno, naming this file.
     [[noreturn]] void throwErrno() const;
     [[noreturn]] void throwCause(int cause, LONG osError) const;

@@ -19,10 +19,6 @@ constexpr int kMaxCandidates = 10000;
 
 std::atomic<CReplacingFile::BeforeReplaceHook> gBeforeReplace{nullptr};
 
-HANDLE handleOf(int fd) {
-    return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(fd));
-}
-
 void reportInto(CFileException* error, int errnoValue, const CString& name) {
     if (!error) return;
     error->m_cause = CFileException::ErrnoToException(errnoValue);
