@@ -5,6 +5,9 @@
 // their face along the edge. The seam, frontier and normal-break marks of the attribute
 // channels and the symmetry map of the initial points are made here too, each once per
 // state bit.
+#include <algorithm>
+#include <vector>
+
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
@@ -31,6 +34,59 @@ void faceQuadric(CExtPointList& points, const int* corners, CSymMatrix& q) {
     plane.GetPlaneVector(*points.ElementAt(corners[0]), *points.ElementAt(corners[1]), *points.ElementAt(corners[2]));
     q.ComputeErrorQuadric(plane);
 }
+
+// The sides of the valid faces (corner k to corner k + 1, the last to the first) grouped by
+// their smaller end, each group sorted by the larger end: how many faces run along each edge,
+// as the edge-to-face graph counts them, in two flat arrays instead of a hash table. Sides
+// whose smaller end lies outside the points are left out (nothing can be marked on them).
+class CSideTable {
+public:
+    CSideTable(const CFaceList& faces, int pointCount) : m_offsets(size_t(pointCount) + 1, 0) {
+        const CFaceList::IndexStore& store = faces.GetIndexStore();
+        const int faceCount = faces.GetSize();
+        forEachSide(faces, store, faceCount, pointCount, [this](int low, int) { ++m_offsets[size_t(low) + 1]; });
+        for (size_t i = 1; i < m_offsets.size(); ++i) m_offsets[i] += m_offsets[i - 1];
+        m_larger.resize(m_offsets.back());
+        std::vector<UINT> next(m_offsets.begin(), m_offsets.end() - 1);
+        forEachSide(faces, store, faceCount, pointCount, [&](int low, int high) { m_larger[next[size_t(low)]++] = high; });
+        for (size_t p = 0; p + 1 < m_offsets.size(); ++p) {
+            int* begin = m_larger.data() + m_offsets[p];
+            std::sort(begin, m_larger.data() + m_offsets[p + 1]);
+        }
+    }
+
+    // f(low, high, faces along the edge) for every edge.
+    template <typename F>
+    void ForEachEdge(F&& f) const {
+        for (size_t p = 0; p + 1 < m_offsets.size(); ++p) {
+            const UINT end = m_offsets[p + 1];
+            for (UINT i = m_offsets[p]; i < end;) {
+                UINT j = i + 1;
+                while (j < end && m_larger[j] == m_larger[i]) ++j;
+                f(int(p), m_larger[i], int(j - i));
+                i = j;
+            }
+        }
+    }
+
+private:
+    template <typename F>
+    static void forEachSide(const CFaceList& faces, const CFaceList::IndexStore& store, int faceCount, int pointCount,
+                            F&& f) {
+        for (int face = 0; face < faceCount; ++face) {
+            if (!faces.ElementAt(face)->IsValid()) continue;
+            int n = 0;
+            const int* corners = store.GetData(UINT(face), n);
+            for (int k = 0; k < n; ++k) {
+                const C3DEdge side(corners[k], corners[k + 1 < n ? k + 1 : 0]);
+                if (side.a >= 0 && side.a < pointCount) f(side.a, side.b);
+            }
+        }
+    }
+
+    std::vector<UINT> m_offsets;
+    std::vector<int> m_larger;
+};
 
 }  // namespace
 
@@ -71,12 +127,18 @@ int C3DExtObject::CleanAndPrepareObject() {
         m_pInitialPoints->InitPointMaterialGraph(&object);
 
         // Border marks are derived from the faces: marks of an earlier geometry (or of a
-        // loaded point list) would protect the wrong points.
-        m_pInitialPoints->SetPointsFlags(POINT_BORDER | POINT_INNER_EDGE, 0);
-        CGeomInfo lists(m_pInitialFaces, m_pInitialPoints);
-        m_pInitialFaces->InitEdgeToFaceGraph(&lists);
-        m_pInitialPoints->SetBorderPointsStatus(m_pInitialFaces->GetEdgeGraph());
-        m_pInitialFaces->DeleteEdgeToFaceGraph();
+        // loaded point list) would protect the wrong points. An edge along one face marks
+        // both its ends as border points, any other edge as inner-edge ends; the marks do not
+        // depend on the order of the edges, so the edges are counted without a hash table.
+        CExtPointList& points = *m_pInitialPoints;
+        const int pointCount = points.GetSize();
+        points.SetPointsFlags(POINT_BORDER | POINT_INNER_EDGE, 0);
+        const CSideTable sides(*m_pInitialFaces, pointCount);
+        sides.ForEachEdge([&points, pointCount](int low, int high, int faces) {
+            const UINT mark = faces == 1 ? POINT_BORDER : POINT_INNER_EDGE;
+            points.ElementAt(low)->SetFlags(mark, 1);
+            if (high < pointCount) points.ElementAt(high)->SetFlags(mark, 1);
+        });
     } else {
         SetExtFlag(EXT_ALL_TRIANGLES, 1);
     }
@@ -114,13 +176,12 @@ void C3DExtObject::InitConstraints(C3DFaceList& faces) {
     const int protectBorders = (m_mode & OPTIMIZE_BORDER_PROTECT) ? 1 : 0;
     const int protectBreaks = (m_mode & OPTIMIZE_KEEP_NORMALS) && (m_mode & OPTIMIZE_NORMAL_PROTECT) ? 1 : 0;
     if ((!protectBorders && !protectBreaks) || !m_pInitialPoints) return;
+    // The break lines must be marked before they can be held.
+    if (protectBreaks) InitNormalFlags();
     CExtPointList& points = *m_pInitialPoints;
     const int pointCount = points.GetSize();
     const CFaceList::IndexStore& store = faces.GetIndexStore();
     const int faceCount = faces.GetSize();
-
-    CGeomInfo lists(&faces, &points);
-    faces.InitEdgeToFaceGraph(&lists);
 
     // Edges whose two ends both lie on a normal break: both ends on the break line is enough.
     CHashTable<C3DEdge> breakEdges;
@@ -139,6 +200,16 @@ void C3DExtObject::InitConstraints(C3DFaceList& faces) {
         }
     }
 
+    // The planes are added in the slot order of the edge graph, which decides how their sums
+    // round; a mesh without any edge to hold (a closed one, say) needs no graph at all.
+    if (breakEdges.IsEmpty()) {
+        int borderEdges = 0;
+        if (protectBorders)
+            CSideTable(faces, pointCount).ForEachEdge([&borderEdges](int, int, int n) { borderEdges += n == 1; });
+        if (borderEdges == 0) return;
+    }
+    CGeomInfo lists(&faces, &points);
+    faces.InitEdgeToFaceGraph(&lists);
     const CFaceList::EdgeGraph& graph = faces.GetEdgeGraph();
     CSymMatrix q;
     for (UINT pos = graph.GetFirst(); pos != 0xFFFFFFFFu;) {

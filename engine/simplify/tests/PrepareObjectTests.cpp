@@ -150,28 +150,44 @@ TEST(ConstraintPlanes, AClosedMeshGetsNoBorderPlane) {
 }
 
 TEST(ConstraintPlanes, AnEdgeBetweenTwoNormalBreakPointsIsHeld) {
-    // Inner points 5 and 6 of a 3 x 3 grid carry the normal-break mark; the edge between
-    // them is held by the plane y = 1, whatever lies along it. Point 9 carries no mark.
+    // Over a 3 x 3 grid the cells of the first column use one normal and the others a normal
+    // 45 degrees away: the normals break along x = 1 (points 1, 5, 9, 13), and each edge
+    // between two of those points is held by the plane x = 1. The set-up marks the break
+    // itself before it holds it.
     auto object = makeGrid(3);
-    addSpecNormals(*object);
+    CSpecNormalChannel* normals = new CSpecNormalChannel;
+    C3DVectorList& vectors = *normals->GetNormalVectorList();
+    vectors.SetSize(2);
+    *vectors[0] = C3DVector(0.0f, 0.0f, 1.0f);
+    *vectors[1] = C3DVector(0.70710678f, 0.0f, 0.70710678f);
+    std::vector<Corners> normalFaces;
+    for (int cell = 0; cell < 9; ++cell) {
+        const int v = cell % 3 == 0 ? 0 : 1;
+        normalFaces.push_back({v, v, v});
+        normalFaces.push_back({v, v, v});
+    }
+    geometry_test::buildFaces(*normals->GetNormalFaceList(), normalFaces);
+    object->AddChannel(normals);
     hold(*object);
     setOption(*object, OPTIMIZE_BORDER_REDUCE, 1);
     setOption(*object, OPTIMIZE_KEEP_NORMALS, 1);
     ASSERT_EQ(object->GetOptimizeMode() & OPTIMIZE_NORMAL_MODES, UINT(OPTIMIZE_NORMAL_PROTECT));
     object->CleanAndPrepareObject();
-    object->GetPointList()->ElementAt(5)->SetFlag(POINT_NORMAL_BREAK, 1);
-    object->GetPointList()->ElementAt(6)->SetFlag(POINT_NORMAL_BREAK, 1);
     computeQuadrics(*object);
     object->InitConstraints(*object->GetInitialFaceList());
-    EXPECT_EQ(costAt(*object, 5, 1.0f, 1.5f, 0.0f), 0.25f);
-    EXPECT_EQ(costAt(*object, 6, 2.0f, 0.5f, 0.0f), 0.25f);
-    EXPECT_EQ(costAt(*object, 9, 1.0f, 2.5f, 0.0f), 0.0f);
+    for (int p : {1, 5, 9, 13}) EXPECT_TRUE(flagsOf(*object, p) & POINT_NORMAL_BREAK) << p;
+    EXPECT_FALSE(flagsOf(*object, 6) & POINT_NORMAL_BREAK);
+    // Point 5 = (1, 1) ends two held edges, point 1 = (1, 0) one; point 6 = (2, 1) none.
+    EXPECT_EQ(costAt(*object, 5, 1.5f, 1.0f, 0.0f), 0.5f);
+    EXPECT_EQ(costAt(*object, 1, 1.5f, 0.0f, 0.0f), 0.25f);
+    EXPECT_EQ(costAt(*object, 5, 1.0f, 1.7f, 0.0f), 0.0f);
+    EXPECT_EQ(costAt(*object, 6, 2.5f, 1.0f, 0.0f), 0.0f);
 
     // Reduced normal breaks need no plane.
     setOption(*object, OPTIMIZE_NORMAL_REDUCE, 1);
     computeQuadrics(*object);
     object->InitConstraints(*object->GetInitialFaceList());
-    EXPECT_EQ(costAt(*object, 5, 1.0f, 1.5f, 0.0f), 0.0f);
+    EXPECT_EQ(costAt(*object, 5, 1.5f, 1.0f, 0.0f), 0.0f);
 }
 
 TEST(SeamMarks, ASeamOfAnyTextureChannelMarksThePoint) {
