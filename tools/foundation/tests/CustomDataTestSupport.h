@@ -57,6 +57,13 @@ public:
     using CCustomData::UpdateDataPointers;
 };
 
+// The int record's value, -1 when the bag has none.
+inline int intOf(const CCustomData& bag, UINT id) {
+    int value = -1;
+    bag.GetInt(id, value, -1);
+    return value;
+}
+
 inline std::vector<BYTE> rawBlock(const CCustomData& bag) {
     UINT size = 0;
     const BYTE* block = static_cast<const BYTE*>(bag.GetData(size));

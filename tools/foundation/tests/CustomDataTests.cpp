@@ -13,6 +13,7 @@
 
 using bag_test::Bytes;
 using bag_test::idsInOrder;
+using bag_test::intOf;
 using bag_test::ProbeBag;
 using bag_test::rawBlock;
 
@@ -21,12 +22,6 @@ namespace {
 std::uint64_t addressOf(const CCustomData& bag, UINT offset) {
     UINT size = 0;
     return reinterpret_cast<std::uintptr_t>(static_cast<const BYTE*>(bag.GetData(size)) + offset);
-}
-
-int intOf(const CCustomData& bag, UINT id) {
-    int value = -1;
-    bag.GetInt(id, value, -1);
-    return value;
 }
 
 }  // namespace

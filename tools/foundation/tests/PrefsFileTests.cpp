@@ -21,6 +21,7 @@
 #include "tools/foundation/tests/CustomDataTestSupport.h"
 
 using bag_test::Bytes;
+using bag_test::intOf;
 
 namespace {
 
@@ -45,12 +46,6 @@ CCustomData intBag(UINT id, int value) {
     CCustomData bag;
     bag.SetInt(id, value);
     return bag;
-}
-
-int intOf(const CCustomData& bag, UINT id) {
-    int value = -1;
-    bag.GetInt(id, value, -1);
-    return value;
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {
