@@ -67,6 +67,44 @@ TEST(BorderMarks, MoveFactorsFollowTheEdgesAtEachPoint) {
     }
 }
 
+TEST(BorderMarks, TheSameAsTheEdgeGraphGives) {
+    // A tangle of polygons over few points: edges of one, two and many faces, repeated
+    // corners, sides in both directions.
+    std::vector<XYZ> points;
+    for (int i = 0; i < 40; ++i) points.push_back({float(i % 7), float(i / 7), float((i * 5) % 3)});
+    std::vector<Corners> faces;
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int f = 0; f < 120; ++f) {
+        Corners corners;
+        const int n = 3 + next(3);
+        for (int k = 0; k < n; ++k) corners.push_back(next(40));
+        faces.push_back(corners);
+    }
+    auto object = makeObject(points, faces);
+    hold(*object);
+    object->CleanAndPrepareObject();
+
+    CExtPointList& marked = *object->GetPointList();
+    C3DPointList walked;
+    walked = static_cast<const CPointList&>(marked);
+    walked.SetPointsFlags(POINT_BORDER | POINT_INNER_EDGE, 0);
+    C3DFaceList& cleaned = *object->GetInitialFaceList();
+    CGeomInfo lists(&cleaned, &walked);
+    cleaned.InitEdgeToFaceGraph(&lists);
+    walked.SetBorderPointsStatus(cleaned.GetEdgeGraph());
+    cleaned.DeleteEdgeToFaceGraph();
+    int borders = 0;
+    for (int p = 0; p < marked.GetSize(); ++p) {
+        EXPECT_EQ(marked.ElementAt(p)->GetFlags() & 6u, walked.ElementAt(p)->GetFlags() & 6u) << p;
+        borders += marked.ElementAt(p)->IsFlagSet(POINT_BORDER);
+    }
+    EXPECT_GT(borders, 0);
+}
+
 TEST(BorderMarks, PreparationCleansTheInputAndNotesTriangles) {
     // Point 4 is used by no face, face 2 repeats a corner and face 3 holds four corners.
     auto object = makeObject({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}, {2, 0, 0}, {2, 1, 0}},
