@@ -52,14 +52,13 @@ std::u16string_view withoutClosingSeparators(const CString& folder) {
 
 CFileInfo::CFileInfo()
     : m_loader(FILEIO_UNKNOWN), m_saver(FILEIO_UNKNOWN), m_class(0), m_properties(0), m_callback(nullptr), m_flags(0),
-      m_dotPosition(-1), m_separatorPosition(-1), m_length(0) {}
+      m_dotPosition(-1), m_separatorPosition(-1) {}
 
 CFileInfo::~CFileInfo() = default;
 
 void CFileInfo::MeasureName() {
     m_dotPosition = m_completeName.ReverseFind(u'.');
     m_separatorPosition = pathLastSeparator(m_completeName);
-    m_length = m_completeName.GetLength();
 }
 
 void CFileInfo::Init(const CFileNameSpec& spec, _FILEINFO_TYPE type) {

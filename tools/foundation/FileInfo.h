@@ -107,7 +107,6 @@ private:
     UINT m_flags;
     int m_dotPosition;
     int m_separatorPosition;
-    int m_length;
 };
 
 // The relation of two folders.
