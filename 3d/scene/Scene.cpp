@@ -282,8 +282,17 @@ int C3DScene::DisconnectBorderFaces() {
     return changed;
 }
 
+// One walk can leave a group of one child behind: a lone child moved in front of the walk
+// is not looked at, nor is a parent that kept one child. Walking again until a walk
+// changes nothing collapses those too and leaves a scene the first walk cleaned as it is.
 void C3DScene::CleanGroups() {
+    while (cleanGroupsOnce()) {
+    }
+}
+
+int C3DScene::cleanGroupsOnce() {
     CTreeNode* const root = GetRoot();
+    int changed = 0;
     CTreeNode* node = CTree::GetFirstNode(nullptr);
     while (node) {
         if (node != root && holdsGroup(asSceneNode(node))) {
@@ -292,13 +301,15 @@ void C3DScene::CleanGroups() {
             if (children < 2) {
                 if (children == 1) MoveNode(child, CTree::GetParent(node));
                 // The node the tree gives back is looked at again: a parent group that lost
-                // a child may have to go too.
+                // its only child has to go too.
                 node = DeleteNode(node);
+                changed = 1;
                 continue;
             }
         }
         node = CTree::GetNextNode(node, nullptr);
     }
+    return changed;
 }
 
 // Giving every node's first child to the root, one at a time and walking again from the

@@ -142,7 +142,8 @@ public:
     void Clean();
     // 1 when an object changed.
     int DisconnectBorderFaces();
-    // Collapses groups of fewer than two children.
+    // Collapses groups of fewer than two children: a lone child takes the group's place as
+    // its parent's first child.
     void CleanGroups();
     // Flattens the tree and drops every group; transforms are not baked.
     void RemoveGroups();
@@ -193,6 +194,8 @@ private:
     C3DSceneNode* copyOneNode(C3DScene* destination, C3DSceneNode* destinationParent, C3DSceneNode* node, UINT flags,
                               C3DObjectCreator* creator);
     void loadArchive(CArchive& ar);
+    // One walk of CleanGroups; 1 when it changed the tree.
+    int cleanGroupsOnce();
 
     // Held by pointer, so that a load can take over a table it read completely.
     std::unique_ptr<CMaterials> m_pMaterials;
