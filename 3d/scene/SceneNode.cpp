@@ -281,7 +281,14 @@ void C3DSceneNode::Serialize(CArchive& ar) {
     }
 
     C3DKeyframable keys;
-    keys.Serialize(ar);
+    // A key's bag reports damage as a file exception; inside a node record it is a damaged
+    // archive.
+    try {
+        keys.Serialize(ar);
+    } catch (CFileException* e) {
+        e->Delete();
+        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    }
     UINT flags = 0, updateFlags = 0, extraValue = 0;
     CString name;
     ar >> flags >> updateFlags >> name >> extraValue;
