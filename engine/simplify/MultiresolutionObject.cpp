@@ -98,7 +98,8 @@ void CMultiresolutionObject::bindChannelLists() {
     const int count = channels->GetCount();
     for (int i = 0; i < count; ++i) {
         CChannel* channel = channels->GetChannelByIndex(i);
-        if (channel->GetType() == CHANNEL_UVW) m_uvFaces.push_back(channel->GetFaceList());
+        if (channel->GetType() == CHANNEL_UVW && !channel->IsFlagSet(CHANNEL_OUT_OF_DATE))
+            m_uvFaces.push_back(channel->GetFaceList());
     }
     if (CChannel* normals = channels->GetSpecNormalChannel()) m_normalFaces = normals->GetFaceList();
 }
@@ -250,7 +251,8 @@ std::vector<CChannel*> channelsToCarry(const CDependentChannels* channels, UINT 
     const auto addType = [&](UINT type) {
         for (int i = 0; i < count; ++i) {
             CChannel* channel = channels->GetChannelByIndex(i);
-            if (channel->GetType() == type) carried.push_back(channel);
+            // The loop numbers the channels that are up to date; the others stay behind.
+            if (channel->GetType() == type && !channel->IsFlagSet(CHANNEL_OUT_OF_DATE)) carried.push_back(channel);
         }
     };
     if (mode & OPTIMIZE_KEEP_UVW) addType(CHANNEL_UVW);
@@ -363,7 +365,8 @@ CMultiresolutionObject* C3DExtObject::GetMultiresolutionObject(int& cancelled) {
     result->SetMinSize(minFaces, minPoints);
 
     if (!history) {
-        // Nothing to replay.
+        // Nothing to replay: the reduced mesh in its own numbering.
+        faces->UpdateIndex(&layout.pointMap);
         result->SetMaxSize(minFaces, minPoints);
         result->SetTrackInfo(new CTrackContractions);
         InheritFlags(*result);

@@ -45,6 +45,8 @@ public:
     // The history, then the polygon object.
     ~CMultiresolutionObject() override;
 
+    using C3DObject::Copy;
+
     // Sets up the replay and shows the full form.
     void Init();
     // Moves to the finest level whose count does not exceed the target (or to an end of
