@@ -37,6 +37,8 @@ constexpr UINT kNoPosition = 0xFFFFFFFFu;
 // The set-up asks whether to stop after every this many costed pairs, the loop whenever
 // the removed-points count is a multiple of it.
 constexpr UINT kCancelPollInterval = 100;
+// A point target never leaves fewer removable points.
+constexpr long long kPointFloor = 3;
 // Room the working arrays start with; a larger neighbourhood grows them once.
 constexpr size_t kNeighbourhoodReserve = 256;
 
@@ -116,6 +118,55 @@ struct CContractionScratch {
 namespace {
 
 void deleteScratch(CContractionScratch* scratch) { delete scratch; }
+
+// The faces of both points, which a contraction of the two takes away: the removed point's
+// faces that the kept point has too, in the order of a fresh 101-slot set.
+void collectSharedFaces(const C3DFaceList& faces, int removed, int kept, CContractionScratch& s) {
+    int nr = 0;
+    int nk = 0;
+    const int* ofRemoved = faces.GetFacesConnectedToPoint(removed, nr);
+    const int* ofKept = faces.GetFacesConnectedToPoint(kept, nk);
+    s.ofKept.Reset(101);
+    s.shared.Reset(101);
+    for (int i = 0; i < nk; ++i) s.ofKept.Insert(ofKept[i], 0);
+    for (int i = 0; i < nr; ++i)
+        if (s.ofKept.IsFound(ofRemoved[i])) s.shared.Insert(ofRemoved[i], 0);
+    s.sharedFaces.clear();
+    for (UINT pos : s.shared.SlotOrder()) s.sharedFaces.push_back(s.shared.KeyAt(pos));
+}
+
+// The points a contraction counts as removed: the removed point, and of the points left
+// without a face, those beyond the first that each vanishing face leaves (as the collapse
+// counts them). Nothing is changed.
+UINT pointsRemovedBy(const C3DFaceList& faces, int removed, int kept, CContractionScratch& s) {
+    collectSharedFaces(faces, removed, kept, s);
+    const CFaceList::IndexStore& store = faces.GetIndexStore();
+    auto isShared = [&s](int f) { return s.shared.IsFound(f); };
+    auto lastSharedOf = [&](int point) {
+        // The shared face whose removal leaves the point without faces, or -1 when it keeps
+        // one (the faces merge afterwards).
+        int n = 0;
+        const int* around = faces.GetFacesConnectedToPoint(point, n);
+        for (int i = 0; i < n; ++i)
+            if (!isShared(around[i])) return -1;
+        for (size_t j = s.sharedFaces.size(); j > 0; --j) {
+            int m = 0;
+            const int* c = store.GetData(UINT(s.sharedFaces[j - 1]), m);
+            if (cornerOf(c, m, point) >= 0) return int(j - 1);
+        }
+        return -1;
+    };
+    UINT counted = 1;
+    for (size_t j = 0; j < s.sharedFaces.size(); ++j) {
+        int m = 0;
+        const int* c = store.GetData(UINT(s.sharedFaces[j]), m);
+        UINT orphaned = 0;
+        for (int k = 0; k < m; ++k)
+            if (cornerOf(c, k, c[k]) < 0 && lastSharedOf(c[k]) == int(j)) ++orphaned;
+        if (orphaned > 1) counted += orphaned - 1;
+    }
+    return counted;
+}
 
 }  // namespace
 
@@ -283,21 +334,7 @@ unsigned int C3DExtObject::ReplacePointInFaceList(unsigned int removed, unsigned
     const UINT mode = m_mode;
     CTrackContractions* history = (mode & OPTIMIZE_RECORD_HISTORY) ? m_pHistory : nullptr;
 
-    // The faces of both points vanish: the removed point's faces that the kept point has
-    // too, in the order of a fresh 101-slot set.
-    {
-        int nr = 0;
-        int nk = 0;
-        const int* ofRemoved = faces->GetFacesConnectedToPoint(r, nr);
-        const int* ofKept = faces->GetFacesConnectedToPoint(k, nk);
-        s.ofKept.Reset(101);
-        s.shared.Reset(101);
-        for (int i = 0; i < nk; ++i) s.ofKept.Insert(ofKept[i], 0);
-        for (int i = 0; i < nr; ++i)
-            if (s.ofKept.IsFound(ofRemoved[i])) s.shared.Insert(ofRemoved[i], 0);
-        s.sharedFaces.clear();
-        for (UINT pos : s.shared.SlotOrder()) s.sharedFaces.push_back(s.shared.KeyAt(pos));
-    }
+    collectSharedFaces(*faces, r, k, s);
 
     // The attribute lists the collapse keeps in step.
     CDependentChannels* channels = m_pOptimizedChannels;
@@ -544,7 +581,7 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         if (GetRemovableFacesNumber() == 0 && target < current) {
             target = current;
         } else {
-            if (target < 3) target = 3;
+            if (target < kPointFloor) target = kPointFloor;
             if (target > current) {
                 if (workOnCopy) {
                     prepareAgain();
@@ -568,6 +605,7 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         }
     }
     if (!(m_state & EXT_COST_LIST_READY)) return 0;
+    const long long initialRemovablePoints = pointTarget ? (long long)GetInitialRemovablePointsNumber() : 0;
     const long long stepsAtStart = current - target;
     long long steps = stepsAtStart;
     CSceneOptimizer* optimizer = m_pOptimizer;
@@ -639,7 +677,22 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         if (!twinPending) {
             if (cancelled || steps < 1 || m_heap.IsEmpty()) break;
             // Over the maximum cost the heap stays as it is (a NaN cost is no greater).
-            if (m_maximumCost != kNoMaximumCost && m_heap.GetMin()->cost > m_maximumCost) break;
+            const CContractionCost& top = *m_heap.GetMin();
+            if (m_maximumCost != kNoMaximumCost && top.cost > m_maximumCost) break;
+            // A point target keeps its floor of points: a contraction that would take a
+            // whole small piece at once below it is not made.
+            if (pointTarget) {
+                const long long left = initialRemovablePoints - (long long)m_removedPoints;
+                const int r = top.KeepsA() ? top.b : top.a;
+                const int k = top.KeepsA() ? top.a : top.b;
+                int nr = 0;
+                int nk = 0;
+                faces.GetFacesConnectedToPoint(r, nr);
+                faces.GetFacesConnectedToPoint(k, nk);
+                if (left - 1 - 3LL * std::min(nr, nk) < kPointFloor &&
+                    left - (long long)pointsRemovedBy(faces, r, k, scratch) < kPointFloor)
+                    break;
+            }
             CContractionCost* record = nullptr;
             m_heap.PopMin(record);
             const CContractionCost popped = *record;
@@ -699,8 +752,11 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
 
         takeOutAround(removed);
         takeOutAround(kept);
+        // A point target also counts the points that lost their last face with the
+        // vanished faces, so that it stops at its floor.
+        const UINT countedBefore = m_removedPoints;
         const UINT facesRemoved = ReplacePointInFaceList(UINT(removed), UINT(kept));
-        steps -= pointTarget ? 1 : (long long)facesRemoved;
+        steps -= pointTarget ? 1 + (long long)(m_removedPoints - countedBefore) : (long long)facesRemoved;
 
         // The pairs of the kept point, costed anew one generation on.
         int n = 0;
