@@ -4,9 +4,9 @@
 // into its first-child, right-sibling tree, walks, copies and archives them. A clone
 // shares its object with another node and never deletes it.
 //
-// Declared with the node: CreateCapsule, which builds a capsule mesh as a new node of a
-// scene, and GetUVVertexFromUVFace, which maps an object's points to the vertices of one
-// of its texture channels.
+// Declared with the node (and made in Capsule.cpp): CreateCapsule, which builds a capsule
+// mesh as a new node of a scene, and GetUVVertexFromUVFace, which maps an object's points
+// to the vertices of one of its texture channels.
 #include "3d/geometry/Matrix.h"
 #include "3d/geometry/Point3D.h"
 #include "3d/geometry/SymmetryMap.h"
