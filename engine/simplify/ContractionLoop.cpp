@@ -517,6 +517,24 @@ private:
     int& m_head;
 };
 
+// The neighbours of one point met so far, for a ring of ordinary size.
+class NeighbourRing {
+public:
+    void Clear() { m_count = 0; }
+    // 1 when the point is new to the ring (or the ring is full), 0 when it was met before.
+    int Add(int point) {
+        for (int i = 0; i < m_count; ++i)
+            if (m_points[i] == point) return 0;
+        if (m_count < kRoom) m_points[m_count++] = point;
+        return 1;
+    }
+
+private:
+    static constexpr int kRoom = 64;
+    int m_points[kRoom];
+    int m_count = 0;
+};
+
 // Every pair of the kept point with an optimizable neighbour is in the index, with its
 // record in the heap; the removed point has no face left.
 #ifndef NDEBUG
@@ -647,15 +665,19 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         faces.GetFacesConnectedToPoint(p, n);
         return n > 0;
     };
+    // Each neighbour of a point once: a neighbour shows in two faces of a manifold, and
+    // only optimizable points have pairs. A ring beyond the room is just not deduplicated.
+    NeighbourRing ring;
     // The records of the pairs around a point leave the heap and the index.
     auto takeOutAround = [&](int point) {
+        ring.Clear();
         int n = 0;
         const int* around = faces.GetFacesConnectedToPoint(point, n);
         for (int i = 0; i < n; ++i) {
             int m = 0;
             const int* c = store.GetData(UINT(around[i]), m);
             for (int k = 0; k < m && k < 3; ++k) {
-                if (c[k] == point) continue;
+                if (c[k] == point || !isOptimizable(c[k]) || !ring.Add(c[k])) continue;
                 CContractionCost* record = m_pairIndex.Remove(c[k], point);
                 if (!record) continue;
                 m_heap.Remove(record->slot);
@@ -759,6 +781,7 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         steps -= pointTarget ? 1 + (long long)(m_removedPoints - countedBefore) : (long long)facesRemoved;
 
         // The pairs of the kept point, costed anew one generation on.
+        ring.Clear();
         int n = 0;
         const int* around = faces.GetFacesConnectedToPoint(kept, n);
         for (int i = 0; i < n; ++i) {
@@ -766,7 +789,8 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
             const int* c = store.GetData(UINT(around[i]), m);
             for (int k = 0; k < m && k < 3; ++k) {
                 const int other = c[k];
-                if (other == kept || !isOptimizable(other) || m_pairIndex.IsFound(other, kept)) continue;
+                if (other == kept || !isOptimizable(other) || !ring.Add(other) || m_pairIndex.IsFound(other, kept))
+                    continue;
                 CContractionCost* record = pool.Take();
                 // An exact index always leaves a record for every pair taken out.
                 assert(record && "no free record for a pair costed again");

@@ -8,6 +8,7 @@
 // The float and double steps below are those the reduced meshes are reproduced with; do
 // not regroup the arithmetic.
 #include <cmath>
+#include <vector>
 
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/SlotOrderTable.h"
@@ -32,54 +33,141 @@ int moveFactorOf(const C3DExtPoint& p) {
     return (flags & POINT_INNER_EDGE) ? MOVE_FACTOR_BORDER_INNER : MOVE_FACTOR_BORDER_ONLY;
 }
 
+// The vector arithmetic of C3DVector, inline: differences, cross and dot products and sums
+// of squares in float, lengths as the float square root.
+struct Vec {
+    float x, y, z;
+};
+inline Vec from(const C3DPoint& a, const C3DPoint& b) { return {b.x - a.x, b.y - a.y, b.z - a.z}; }
+inline Vec cross(const Vec& u, const Vec& w) { return {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x}; }
+inline float dot(const Vec& u, const Vec& w) { return u.x * w.x + u.y * w.y + u.z * w.z; }
+inline float squares(const Vec& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+inline double lengthOf(const Vec& v) { return std::sqrt(squares(v)); }
+
 // 4·√3 · area / (sum of the squared edge lengths): 1 for an equilateral triangle, 0 for a
 // degenerate one (also when its three corners coincide).
 double compactnessOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) {
-    const C3DVector e01(p0, p1);
-    const C3DVector e02(p0, p2);
-    const C3DVector e12(p1, p2);
-    const double area = (e01 ^ e02).Length() / 2.0;
-    const double lengths = e01.Length2() + e02.Length2() + e12.Length2();
+    const Vec e01 = from(p0, p1);
+    const Vec e02 = from(p0, p2);
+    const Vec e12 = from(p1, p2);
+    const double area = lengthOf(cross(e01, e02)) / 2.0;
+    const double lengths = double(squares(e01)) + double(squares(e02)) + double(squares(e12));
     if (lengths == 0.0) return 0.0;
     return kFourRootThree * area / lengths;
 }
 
-C3DVector unitNormalOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) {
-    C3DVector n = C3DVector(p0, p1) ^ C3DVector(p0, p2);
-    n.Normalize();
+Vec unitNormalOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) {
+    Vec n = cross(from(p0, p1), from(p0, p2));
+    const double length = lengthOf(n);
+    if (length != 0.0) n = {float(n.x / length), float(n.y / length), float(n.z / length)};
     return n;
 }
 
-// The faces around exactly one of two points, in the order in which a fresh set of 101
-// slots holds them: b's faces go in, then each of a's faces comes out when b has it too and
-// goes in otherwise. Only the touched slots are emptied between queries.
+// The faces around exactly one of two points in the order in which a fresh CHashTable<int>
+// of 101 slots hands them out after the graph query fills it: b's faces go in, then each
+// of a's faces comes out when b has it and goes in otherwise. Sets of a few faces are
+// placed by probing among their own members; a set large enough to grow the table takes
+// the table itself.
 class ExclusiveFaces {
 public:
-    const std::vector<UINT>& Collect(const CFaceList& faces, int a, int b) {
-        m_out.Reset(101);
-        m_ofB.Reset(101);
+    static constexpr int kSmall = 48;  // fewer than the 50 insertions that grow the table
+
+    // The faces in slot order; the array holds until the next call.
+    const int* Collect(const CFaceList& faces, int a, int b, int& n) {
         int na = 0;
         int nb = 0;
         const int* fa = faces.GetFacesConnectedToPoint(a, na);
         const int* fb = faces.GetFacesConnectedToPoint(b, nb);
+        if (na + nb >= kSmall) return collectLarge(fa, na, fb, nb, n);
+        m_count = 0;
+        for (int i = 0; i < nb; ++i) insert(fb[i], true);
+        for (int i = 0; i < na; ++i) {
+            Entry* e = find(fa[i]);
+            if (e && e->fromB)
+                e->live = false;
+            else
+                insert(fa[i], false);
+        }
+        // Insertion sort by slot: the sets hold a dozen faces.
+        n = 0;
+        for (int i = 0; i < m_count; ++i) {
+            if (!m_entries[i].live) continue;
+            int j = n++;
+            while (j > 0 && m_slotOf[j - 1] > m_entries[i].pos) {
+                m_slotOf[j] = m_slotOf[j - 1];
+                m_order[j] = m_order[j - 1];
+                --j;
+            }
+            m_slotOf[j] = m_entries[i].pos;
+            m_order[j] = m_entries[i].key;
+        }
+        return m_order;
+    }
+
+private:
+    struct Entry {
+        int key;
+        UINT pos;
+        bool live;
+        bool fromB;
+    };
+    static constexpr UINT kSlots = 101;
+
+    // The member holding the key's slot on its probe path; null when the path ends empty.
+    Entry* find(int key) {
+        UINT pos = (UINT(key) << 4) % kSlots;
+        UINT step = 1;
+        for (;;) {
+            Entry* holder = nullptr;
+            for (int i = 0; i < m_count && !holder; ++i)
+                if (m_entries[i].pos == pos) holder = &m_entries[i];
+            if (!holder) {
+                m_free = pos;
+                return nullptr;
+            }
+            if (holder->key == key) return holder;
+            pos += step;
+            if (pos >= kSlots) pos -= kSlots;
+            step += 2;
+        }
+    }
+    void insert(int key, bool ofB) {
+        Entry* e = find(key);
+        if (e) {
+            e->live = true;
+            return;
+        }
+        m_entries[m_count++] = {key, m_free, true, ofB};
+    }
+
+    const int* collectLarge(const int* fa, int na, const int* fb, int nb, int& n) {
+        m_large.Reset(kSlots);
+        m_ofB.Reset(kSlots);
         for (int i = 0; i < nb; ++i) {
             m_ofB.Insert(fb[i], 0);
-            m_out.Insert(fb[i], 0);
+            m_large.Insert(fb[i], 0);
         }
         for (int i = 0; i < na; ++i) {
             if (m_ofB.IsFound(fa[i]))
-                m_out.Remove(fa[i]);
+                m_large.Remove(fa[i]);
             else
-                m_out.Insert(fa[i], 0);
+                m_large.Insert(fa[i], 0);
         }
-        return m_out.SlotOrder();
+        m_largeOrder.clear();
+        for (UINT pos : m_large.SlotOrder())
+            if (m_large.IsLiveAt(pos)) m_largeOrder.push_back(m_large.KeyAt(pos));
+        n = int(m_largeOrder.size());
+        return m_largeOrder.data();
     }
-    int FaceAt(UINT pos) const { return m_out.KeyAt(pos); }
-    int IsLiveAt(UINT pos) const { return m_out.IsLiveAt(pos); }
 
-private:
-    CSlotOrderTable<int> m_out;
+    Entry m_entries[kSmall];
+    int m_count = 0;
+    UINT m_free = 0;
+    int m_order[kSmall];
+    UINT m_slotOf[kSmall];
+    CSlotOrderTable<int> m_large;
     CSlotOrderTable<int> m_ofB;
+    std::vector<int> m_largeOrder;
 };
 
 }  // namespace
@@ -228,27 +316,25 @@ int C3DExtObject::VerifyPairQuality(CExtPointList& points, C3DFaceList& faces, i
     if ((!compactness && !flip) || !pair) return PAIR_ACCEPTABLE;
 
     // The faces that survive the contraction and change shape. Pair costs are made one
-    // after the other on one thread, so the working set is the thread's.
-    static thread_local ExclusiveFaces around;
-    const std::vector<UINT>& order = around.Collect(faces, a, b);
-    if (order.empty()) return PAIR_ACCEPTABLE;
+    // after the other on the user-interface thread; the working set is shared.
+    static ExclusiveFaces around;
+    int count = 0;
+    const int* order = around.Collect(faces, a, b, count);
+    if (count == 0) return PAIR_ACCEPTABLE;
 
     const C3DPoint moved(pair->x, pair->y, pair->z);
     const CFaceList::IndexStore& store = faces.GetIndexStore();
+    const int pointCount = points.GetSize();
     double sumOld = 0.0;
     double sumNew = 0.0;
-    for (UINT pos : order) {
-        if (!around.IsLiveAt(pos)) continue;
+    for (int i = 0; i < count; ++i) {
         int n = 0;
-        const int* corners = store.GetData(UINT(around.FaceAt(pos)), n);
+        const int* corners = store.GetData(UINT(order[i]), n);
         if (n < 3) continue;
-        const C3DPoint* c[3];
-        int missing = 0;
-        for (int k = 0; k < 3; ++k) {
-            c[k] = points.ElementAt(corners[k]);
-            if (!c[k]) missing = 1;
-        }
-        if (missing) continue;
+        if (UINT(corners[0]) >= UINT(pointCount) || UINT(corners[1]) >= UINT(pointCount) ||
+            UINT(corners[2]) >= UINT(pointCount))
+            continue;
+        const C3DPoint* c[3] = {points.ElementAt(corners[0]), points.ElementAt(corners[1]), points.ElementAt(corners[2])};
         const C3DPoint* changed[3] = {c[0], c[1], c[2]};
         for (int k = 0; k < 3; ++k) {
             if (corners[k] == a || corners[k] == b) {
@@ -265,9 +351,9 @@ int C3DExtObject::VerifyPairQuality(CExtPointList& points, C3DFaceList& faces, i
             sumNew += qNew;
         }
         if (flip) {
-            const C3DVector before = unitNormalOf(*c[0], *c[1], *c[2]);
-            const C3DVector after = unitNormalOf(*changed[0], *changed[1], *changed[2]);
-            if (before * after <= 0.0) return PAIR_FLIPS;
+            const Vec before = unitNormalOf(*c[0], *c[1], *c[2]);
+            const Vec after = unitNormalOf(*changed[0], *changed[1], *changed[2]);
+            if (double(dot(before, after)) <= 0.0) return PAIR_FLIPS;
         }
     }
     if (compactness && sumNew / sumOld < kTotalCompactnessFloor) return PAIR_POOR_SHAPE;

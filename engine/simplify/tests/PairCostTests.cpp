@@ -362,6 +362,32 @@ TEST(PairQuality, TestsByModeAndTheFacesInSlotOrder) {
     }
 }
 
+TEST(PairQuality, CollidingSlotsProbeOnAsTheSetDoes) {
+    // Faces 0, 19 and 101 start at slots 0, 1 and 0 of a 101-slot set. b's faces (19, 101)
+    // go in first and take slots 1 and 0; a's face 0 finds both taken and lands in slot 4.
+    // Moving b up by half a unit turns face 19 over and leaves face 101 fair; a's face 0,
+    // moved as far, becomes far too thin. So the answer is face 19's.
+    std::vector<XYZ> at = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {20, 0, 0}, {21, 0, 0}, {20, 0.4f, 0}, {19, -1, 0}, {21, -1, 0}};
+    std::vector<Corners> faces(102);
+    for (int f = 0; f < 102; ++f) {
+        const int p = int(at.size());
+        at.push_back({float(f), 50, 50});
+        at.push_back({float(f) + 1, 50, 50});
+        at.push_back({float(f), 51, 50});
+        faces[size_t(f)] = {p, p + 1, p + 2};
+    }
+    faces[0] = {0, 1, 2};
+    faces[19] = {3, 4, 5};
+    faces[101] = {3, 6, 7};
+    Lists lists(at, faces);
+    auto object = withMode(OPTIMIZE_BORDER_REDUCE | OPTIMIZE_COMPACTNESS_TEST | OPTIMIZE_FLIP_TEST);
+    EXPECT_EQ(qualityAt(*object, lists, 0, 3, {20, 0.5f, 0}), 3);
+    // Each face alone, to show what the order decides between.
+    auto compactOnly = withMode(OPTIMIZE_BORDER_REDUCE | OPTIMIZE_COMPACTNESS_TEST);
+    EXPECT_EQ(qualityAt(*compactOnly, lists, 0, 3, {20, 0.5f, 0}), 2);
+    EXPECT_EQ(qualityAt(*object, lists, 3, 0, {20, 0.5f, 0}), 2) << "with the ends swapped face 0 goes in first";
+}
+
 TEST(PairQuality, FacesAroundBothEndsAreNotTested) {
     // Moving the octahedron pair (0, 2) far out along x = y would turn over the faces of
     // one end only; the two faces of both ends vanish and are not looked at.
