@@ -27,6 +27,20 @@ constexpr UINT kTextInitializingDynamic = 3133;  // "Initializing dynamic optimi
 constexpr int kExtractionPollInterval = 3000;
 
 
+// The replay only toggles face flags and overwrites corners in place: it reaches both
+// without binding a face handle to its corners, which would touch the face record, the
+// store's offsets and the corners for every cell. Counts never change, so the store never
+// moves under other handles.
+CFace* faceRecord(CFaceList& faces, int face) {
+    return static_cast<CFace*>(static_cast<CElementArray&>(faces).ElementAt(face));
+}
+
+void writeCorner(CFaceList& faces, int face, int corner, int value) {
+    int count = 0;
+    int* corners = const_cast<CFaceList::IndexStore&>(faces.GetIndexStore()).GetData(UINT(face), count);
+    if (corners && UINT(corner) < UINT(count)) corners[corner] = value;
+}
+
 // minimum + trunc(span * ratio), kept inside the int range.
 int targetFromRatio(int minimum, int maximum, double ratio) {
     const double span = double(maximum - minimum) * ratio;
@@ -129,14 +143,13 @@ void CMultiresolutionObject::replayContraction(int index, int up) {
                 int from = 0;
                 int to = 0;
                 static_cast<const CTrackFace*>(cell)->GetFaceChange(face, from, to);
-                C3DFace* target = faces ? faces->ElementAt(face) : nullptr;
                 if (sub == TRACK_FACE_REMOVED) {
                     // from holds the points that come back only with this face.
-                    if (target) target->SetFlag(FACE_INVALID, up ? 0 : 1);
+                    if (CFace* target = faces ? faceRecord(*faces, face) : nullptr) target->SetFlag(FACE_INVALID, up ? 0 : 1);
                     m_curFaces += up ? 1 : -1;
                     m_curPoints += up ? from : -from;
-                } else if (target) {
-                    target->SetAt(sub - TRACK_CORNER_0, up ? from : to);
+                } else if (faces) {
+                    writeCorner(*faces, face, sub - TRACK_CORNER_0, up ? from : to);
                 }
                 break;
             }
@@ -151,7 +164,7 @@ void CMultiresolutionObject::replayContraction(int index, int up) {
                     list = m_normalFaces;
                 else if (channel < m_uvFaces.size())
                     list = m_uvFaces[channel];
-                if (CFace* target = list ? list->ElementAt(face) : nullptr) target->SetAt(sub - TRACK_CORNER_0, up ? from : to);
+                if (list) writeCorner(*list, face, sub - TRACK_CORNER_0, up ? from : to);
                 break;
             }
             default:
