@@ -18,6 +18,8 @@
 #include "3d/geometry/FaceList3D.h"
 #include "bench/MemoryCounter.h"
 #include "bench/MeshFile.h"
+#include "bench/ReplayBench.h"
+#include "bench/SampleScene.h"
 #include "engine/simplify/ExtObject.h"
 #include "engine/simplify/TrackContractions.h"
 
@@ -136,7 +138,9 @@ void usage() {
         "usage: engine_bench [--torus TRIANGLES] [--grid TRIANGLES] [--file MESH.off|.obj|.ply]\n"
         "                    [--ratios 0.5,0.1,0.01] [--words window,batch] [--ply FOLDER]\n"
         "  --torus 0 or --grid 0 leaves that mesh out; --ply writes <mesh>-input.ply and\n"
-        "  <mesh>-<word>-<ratio>.ply into FOLDER for the mesh scorer.\n");
+        "  <mesh>-<word>-<ratio>.ply into FOLDER for the mesh scorer.\n"
+        "       engine_bench --sample\n"
+        "  runs the built-in sample scene through the scene optimizer (the main job).\n");
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -242,6 +246,7 @@ void run(const Options& o, const Input& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--sample") == 0) return bench::RunSampleScene(stdout);
     Options options;
     if (!parseOptions(argc, argv, options)) {
         usage();
@@ -262,5 +267,10 @@ int main(int argc, char** argv) {
         inputs.push_back(std::move(file));
     }
     for (const Input& input : inputs) run(options, input);
+    // The torus once more, reduced all the way with its history, to time the replay.
+    if (options.torus) {
+        auto torus = makeObject(inputs.front().mesh);
+        if (bench::RunReplay("torus", *torus, stdout)) return 1;
+    }
     return 0;
 }
