@@ -22,9 +22,6 @@ int gStartWorkRuns = 0;
 // 2  the set of host windows hidden while the optimizer window is open: joins with the
 //    optimizer window's entry points
 
-// 4  the library's extension-module record, filled when the library is attached
-AFX_EXTENSION_MODULE gZentrimModule;
-
 }  // namespace
 
 // 3  the registered window messages of the optimizer window
@@ -33,6 +30,9 @@ extern const UINT WM_DIFFER_SELECTION = RegisterWindowMessageW(u"DifferSelection
 extern const UINT WM_DIFFER_CHANGE = RegisterWindowMessageW(u"DifferChange");
 
 namespace {
+
+// 4  the library's extension-module record, filled when the library is attached
+AFX_EXTENSION_MODULE gZentrimModule;
 
 // The library's entry: built after every object above, destroyed before any of them.
 // The run-time classes C3DExtObject, CExtPointList and CMultiresolutionObject are entered
