@@ -63,6 +63,17 @@ Vec unitNormalOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) {
     return n;
 }
 
+// True when the two faces' normals are so far from perpendicular (cosine above 0.001) that
+// the dot product of their unit normals is surely positive, whatever the rounding of the
+// normalisation; the exact test is then not needed.
+bool clearlyUnflipped(const C3DPoint& a0, const C3DPoint& a1, const C3DPoint& a2, const C3DPoint& b0,
+                      const C3DPoint& b1, const C3DPoint& b2) {
+    const Vec na = cross(from(a0, a1), from(a0, a2));
+    const Vec nb = cross(from(b0, b1), from(b0, b2));
+    const double d = dot(na, nb);
+    return d > 0.0 && d * d > 1e-6 * double(squares(na)) * double(squares(nb));
+}
+
 // The faces around exactly one of two points in the order in which a fresh CHashTable<int>
 // of 101 slots hands them out after the graph query fills it: b's faces go in, then each
 // of a's faces comes out when b has it and goes in otherwise. Sets of a few faces are
@@ -350,7 +361,7 @@ int C3DExtObject::VerifyPairQuality(CExtPointList& points, C3DFaceList& faces, i
             sumOld += qOld;
             sumNew += qNew;
         }
-        if (flip) {
+        if (flip && !clearlyUnflipped(*c[0], *c[1], *c[2], *changed[0], *changed[1], *changed[2])) {
             const Vec before = unitNormalOf(*c[0], *c[1], *c[2]);
             const Vec after = unitNormalOf(*changed[0], *changed[1], *changed[2]);
             if (double(dot(before, after)) <= 0.0) return PAIR_FLIPS;
