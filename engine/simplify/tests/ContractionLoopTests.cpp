@@ -855,8 +855,9 @@ TEST(LargeMesh, AShuffledGridKeepsItsPairIndexExact) {
     auto object = makeObject(points, faces);
     setWord(*object, kBatchDefaultMode);
     int cancelled = 0;
-    const int removed = object->Optimize(0.5, cancelled);
+    const int removed = object->Optimize(0.7, cancelled);
     EXPECT_EQ(removed, int(faces.size()) - liveFaces(*object));
-    EXPECT_LE(object->GetRemovableFacesNumber(), faces.size() / 2);
+    EXPECT_LE(object->GetRemovableFacesNumber(), faces.size() * 7 / 10);
+    EXPECT_GE(object->GetRemovableFacesNumber(), faces.size() * 7 / 10 - 2);
     EXPECT_TRUE(pairIndexIsExact(*object));
 }
