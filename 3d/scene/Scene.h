@@ -15,7 +15,7 @@
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
 #include "tools/foundation/CustomData.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/HashMap.h"
 #include "tools/foundation/Tree.h"
 

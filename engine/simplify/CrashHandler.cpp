@@ -1,7 +1,7 @@
 // The crash handler's file list, until problem reporting brings the whole handler.
 #include "engine/simplify/CrashHandler.h"
 
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 
 void CCrashHandler::AddFiles(const CStringArray& files) {
     m_addedFiles.RemoveAll();

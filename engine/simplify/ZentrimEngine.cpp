@@ -11,7 +11,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/ResourceTable.h"
 #include "tools/foundation/AppPaths.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/SettingsFolder.h"
 #include "tools/foundation/CustomData.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/FileSystem.h"
 #include "tools/foundation/PathText.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/UserPrompt.h"
 #include "tools/foundation/FileInfo.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/FileSystem.h"
 #include "tools/foundation/PathCompaction.h"
 #include "tools/foundation/PathText.h"

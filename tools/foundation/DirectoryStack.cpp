@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/Exceptions.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/PathText.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // paths stored by the Windows builds still split, but only "/" roots a path.
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/FileTypeRegistry.h"
 
 enum _FILEINFO_TYPE {

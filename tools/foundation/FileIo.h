@@ -14,7 +14,7 @@
 #include "platform/core/WinTypes.h"
 #include "tools/foundation/CustomData.h"
 #include "tools/foundation/FileInfo.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/FileParser.h"
 #include "tools/foundation/IoOptions.h"
 #include "tools/foundation/IoResult.h"

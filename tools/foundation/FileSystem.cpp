@@ -23,7 +23,7 @@
 #include "platform/core/UserPrompt.h"
 #include "tools/foundation/AppPaths.h"
 #include "tools/foundation/FileInfo.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/HashMap.h"
 #include "tools/foundation/PathText.h"
 #include "tools/foundation/ResourceText.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/PathText.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/core/Module.h"
 #include "platform/core/ResourceTable.h"
 #include "platform/core/UserPrompt.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/PathText.h"
 
 namespace {

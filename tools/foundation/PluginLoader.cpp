@@ -19,7 +19,7 @@
 #include "platform/core/UserPrompt.h"
 #include "tools/foundation/AppPaths.h"
 #include "tools/foundation/ElfProbe.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/FileTypeRegistry.h"
 #include "tools/foundation/IoFile.h"
 #include "tools/foundation/OrvTools.h"

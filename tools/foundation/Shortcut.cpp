@@ -10,7 +10,7 @@
 #include "platform/core/File.h"
 #include "platform/core/TextCodec.h"
 #include "tools/foundation/FileInfo.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/FileTypeRegistry.h"
 #include "tools/foundation/PathText.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/tests/TextPrinting.h"
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 #include "tools/foundation/PathCompaction.h"
 #include "tools/foundation/tests/PathTestSupport.h"
 

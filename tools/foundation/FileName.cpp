@@ -1,6 +1,6 @@
 // File names with their class, and the path helpers that split path text and ask the file
 // system about a path.
-#include "tools/foundation/FileNameSpec.h"
+#include "tools/foundation/FileName.h"
 
 #include <sys/stat.h>
 #include <sys/vfs.h>
