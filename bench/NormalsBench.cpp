@@ -17,7 +17,7 @@
 #include "3d/geometry/PointList.h"
 #include "3d/geometry/PointNormalChannel.h"
 #include "3d/geometry/ProximityGrid.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/SymmetryMap.h"
 #include "bench/MemoryCounter.h"
 

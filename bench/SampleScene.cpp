@@ -15,7 +15,7 @@
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/NormalFaceList.h"
 #include "3d/geometry/PointList.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/UVWFaceList.h"
 #include "3d/geometry/UVWPointList.h"

@@ -11,7 +11,7 @@
 #include "3d/geometry/Matrix.h"
 #include "3d/geometry/PointList.h"
 #include "3d/geometry/PointNormalChannel.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "platform/core/Archive.h"

@@ -8,7 +8,7 @@
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/FaceNormalChannel.h"
 #include "3d/geometry/GeomInfo.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "platform/core/Archive.h"
 
 IMPLEMENT_SERIAL(CPointNormalChannel, CChannel, 1)

@@ -16,7 +16,7 @@
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
 #include "3d/geometry/ProximityGrid.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "3d/scene/BaseObject.h"

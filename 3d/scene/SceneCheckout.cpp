@@ -12,7 +12,7 @@
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/PointList.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/scene/BaseObject.h"
 #include "3d/scene/Material.h"
 #include "3d/scene/Scene.h"

@@ -22,7 +22,7 @@
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/NormalFaceList.h"
 #include "3d/geometry/SlotOrderTable.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/UVWFaceList.h"
 #include "3d/geometry/UVWPointList.h"

@@ -10,7 +10,7 @@
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/PointList.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/scene/SceneNode.h"
 #include "engine/simplify/ExtObject.h"
 #include "engine/simplify/SceneOptimizer.h"

@@ -12,7 +12,7 @@
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/Plane.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "engine/simplify/ExtObject.h"

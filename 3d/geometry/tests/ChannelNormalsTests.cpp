@@ -8,7 +8,7 @@
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceNormalChannel.h"
 #include "3d/geometry/PointNormalChannel.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "3d/geometry/tests/ArchiveBytes.h"

@@ -10,7 +10,7 @@
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/tests/FaceFixtures.h"
 
 namespace geometry_test {

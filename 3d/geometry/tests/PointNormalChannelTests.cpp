@@ -8,7 +8,7 @@
 #include "3d/geometry/FaceNormalChannel.h"
 #include "3d/geometry/Matrix.h"
 #include "3d/geometry/PointNormalChannel.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/tests/NormalFixtures.h"
 
 using namespace geometry_test;

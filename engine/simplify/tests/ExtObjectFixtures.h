@@ -7,7 +7,7 @@
 
 #include "3d/geometry/DependentChannels.h"
 #include "3d/geometry/FaceList3D.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/tests/ChannelFixtures.h"
 #include "3d/geometry/tests/FaceFixtures.h"

@@ -1,7 +1,7 @@
 // Specified-normal channel: the normals a mesh came with, their repair (Normalize,
 // ComputeNormals, GenerateNormals) and the places where they split (normal frontiers on
 // edges, the normal-break flag on points).
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 #pragma once
-// CSpecNormalChannel: normals specified by the source of a mesh (the host application or a
+// CSpecNormalChannel, the user normals: normals specified by the source of a mesh (the host application or a
 // file), channel type 16: a list of normal vectors and a normal face list parallel to the
 // geometry faces, corner k of normal face i giving the normal of corner k of geometry face
 // i. It repairs and completes them (Normalize, ComputeNormals, GenerateNormals) and tells

@@ -8,7 +8,7 @@
 
 #include "3d/geometry/Edge.h"
 #include "3d/geometry/FaceNormalChannel.h"
-#include "3d/geometry/SpecifiedNormalChannel.h"
+#include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/tests/ArchiveBytes.h"
 #include "3d/geometry/tests/ChannelFixtures.h"
 #include "3d/geometry/tests/NormalFixtures.h"
