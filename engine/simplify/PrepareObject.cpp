@@ -239,54 +239,40 @@ void C3DExtObject::InitConstraints(C3DFaceList& faces) {
     faces.DeleteEdgeToFaceGraph();
 }
 
-void C3DExtObject::InitUVWFlags() {
-    if (!(m_mode & OPTIMIZE_FREEZE_UV_SEAMS) || (m_state & EXT_UV_SEAMS_MARKED)) return;
-    const int workOnCopy = (m_mode & OPTIMIZE_WORK_ON_COPY) ? 1 : 0;
-    const int wasOptimized = workOnCopy ? IsShowingOptimizedLists() : 0;
-    if (workOnCopy) ShowInitialLists();
-
-    // Seams of every texture channel gather on the points: the first clears the marks.
-    CGeomInfo object(this);
-    const CDependentChannels& channels = CDependentChannels::OrEmpty(m_pInitialChannels);
+// Seams of every up-to-date channel of one type gather on the points: the first channel
+// clears the marks, the later ones add to them.
+template <typename CHANNEL, typename MARK>
+static void markPointsFromChannels(const CDependentChannels& channels, UINT type, MARK mark) {
     int first = 1;
     for (int i = 0; i < channels.GetCount(); ++i) {
         CChannel* channel = channels.GetChannelByIndex(i);
-        if (channel->GetType() != CHANNEL_UVW || channel->IsFlagSet(CHANNEL_OUT_OF_DATE)) continue;
-        static_cast<CUVWChannel*>(channel)->InitShareUVFlag(&object, m_uvwTolerance, first);
+        if (channel->GetType() != type || channel->IsFlagSet(CHANNEL_OUT_OF_DATE)) continue;
+        mark(static_cast<CHANNEL*>(channel), first);
         first = 0;
     }
+}
 
-    if (workOnCopy) {
-        if (wasOptimized && m_modifyCount == 0)
-            ShowOptimizedLists();
-        else
-            ShowInitialLists();
-    }
+void C3DExtObject::InitUVWFlags() {
+    if (!(m_mode & OPTIMIZE_FREEZE_UV_SEAMS) || (m_state & EXT_UV_SEAMS_MARKED)) return;
+    const int wasOptimized = PrepareDisplayedObject(0);
+    CGeomInfo object(this);
+    markPointsFromChannels<CUVWChannel>(CDependentChannels::OrEmpty(m_pInitialChannels), CHANNEL_UVW,
+                                        [&](CUVWChannel* channel, int first) {
+                                            channel->InitShareUVFlag(&object, m_uvwTolerance, first);
+                                        });
+    PrepareDisplayedObject(wasOptimized);
     SetExtFlag(EXT_UV_SEAMS_MARKED, 1);
 }
 
 void C3DExtObject::InitVCFlags() {
     if (!(m_mode & OPTIMIZE_FREEZE_VC_FRONTIERS) || (m_state & EXT_VC_FRONTIERS_MARKED)) return;
-    const int workOnCopy = (m_mode & OPTIMIZE_WORK_ON_COPY) ? 1 : 0;
-    const int wasOptimized = workOnCopy ? IsShowingOptimizedLists() : 0;
-    if (workOnCopy) ShowInitialLists();
-
+    const int wasOptimized = PrepareDisplayedObject(0);
     CGeomInfo object(this);
-    const CDependentChannels& channels = CDependentChannels::OrEmpty(m_pInitialChannels);
-    int first = 1;
-    for (int i = 0; i < channels.GetCount(); ++i) {
-        CChannel* channel = channels.GetChannelByIndex(i);
-        if (channel->GetType() != CHANNEL_VC || channel->IsFlagSet(CHANNEL_OUT_OF_DATE)) continue;
-        static_cast<CVCChannel*>(channel)->InitVCFrontierFlag(&object, m_vcTolerance, first);
-        first = 0;
-    }
-
-    if (workOnCopy) {
-        if (wasOptimized && m_modifyCount == 0)
-            ShowOptimizedLists();
-        else
-            ShowInitialLists();
-    }
+    markPointsFromChannels<CVCChannel>(CDependentChannels::OrEmpty(m_pInitialChannels), CHANNEL_VC,
+                                       [&](CVCChannel* channel, int first) {
+                                           channel->InitVCFrontierFlag(&object, m_vcTolerance, first);
+                                       });
+    PrepareDisplayedObject(wasOptimized);
     SetExtFlag(EXT_VC_FRONTIERS_MARKED, 1);
 }
 
