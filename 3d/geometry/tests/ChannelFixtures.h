@@ -49,12 +49,9 @@ public:
     int transforms = 0;
 };
 
-// The record of a face list of channel faces (flags only) with the given corners, packed
-// one slot after the other.
-inline Bytes faceListRecord(const std::vector<Corners>& faces, const std::vector<UINT>& flags = {}) {
-    Bytes b;
-    b.u16(std::uint16_t(faces.size())).u32(56).i32(0);
-    for (size_t i = 0; i < faces.size(); ++i) b.u32(i < flags.size() ? flags[i] : 0);
+// The packed corner pool of a face list record: slot count, then (when there are faces)
+// used size, capacity, each slot's header and corners, and the slot offsets.
+inline Bytes& appendCornerPool(Bytes& b, const std::vector<Corners>& faces) {
     UINT used = 0;
     for (const Corners& c : faces) used += 4 + 4 * UINT(c.size());
     b.u32(UINT(faces.size()));
@@ -71,6 +68,15 @@ inline Bytes faceListRecord(const std::vector<Corners>& faces, const std::vector
         offset += 4 + 4 * UINT(c.size());
     }
     return b;
+}
+
+// The record of a face list of channel faces (flags only) with the given corners, packed
+// one slot after the other.
+inline Bytes faceListRecord(const std::vector<Corners>& faces, const std::vector<UINT>& flags = {}) {
+    Bytes b;
+    b.u16(std::uint16_t(faces.size())).u32(56).i32(0);
+    for (size_t i = 0; i < faces.size(); ++i) b.u32(i < flags.size() ? flags[i] : 0);
+    return appendCornerPool(b, faces);
 }
 
 // The record of a texture point list: count, element size 40, growth step, the points.

@@ -67,22 +67,7 @@ inline Bytes faceList3DRecord(const std::vector<Corners>& faces, const std::vect
     Bytes b;
     b.u16(std::uint16_t(faces.size())).u32(56).i32(0);
     for (size_t i = 0; i < faces.size(); ++i) b.u32(0).u32(i < materials.size() ? materials[i] : 0);
-    UINT used = 0;
-    for (const Corners& c : faces) used += 4 + 4 * UINT(c.size());
-    b.u32(UINT(faces.size()));
-    if (faces.empty()) return b;
-    b.u32(used).u32(used);
-    for (const Corners& c : faces) {
-        b.u16(std::uint16_t(c.size())).u16(std::uint16_t(c.size()));
-        for (int v : c) b.i32(v);
-    }
-    b.u16(std::uint16_t(faces.size()));
-    UINT offset = 0;
-    for (const Corners& c : faces) {
-        b.u32(offset);
-        offset += 4 + 4 * UINT(c.size());
-    }
-    return b;
+    return appendCornerPool(b, faces);
 }
 
 // The record of a 3D point list: count, element size 40, growth step, flags and x, y, z.
