@@ -207,12 +207,6 @@ int CFaceList::GetConnectionSet(const int* a, int na, const int* b, int nb, CHas
     return int(out.GetCount());
 }
 
-const int* CFaceList::GetFacesConnectedToPoint(int point, int& n) const {
-    n = 0;
-    if (point < 0) return nullptr;
-    return m_pointFaces.GetData(UINT(point), n);
-}
-
 const int* CFaceList::GetFacesConnectedToEdge(const C3DEdge& edge, int& n) const {
     return m_edgeGraph.GetData(edge, n);
 }

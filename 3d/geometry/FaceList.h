@@ -119,7 +119,11 @@ public:
     void GraphMergePointConnectivity(int from, int to);
 
     // ---- queries (graphs built by the caller unless said otherwise)
-    const int* GetFacesConnectedToPoint(int point, int& n) const;
+    const int* GetFacesConnectedToPoint(int point, int& n) const {
+        n = 0;
+        if (point < 0) return nullptr;
+        return m_pointFaces.GetData(UINT(point), n);
+    }
     const int* GetFacesConnectedToEdge(const C3DEdge& edge, int& n) const;
     int GetFacesConnectedToPoints(CHashTable<int>& out, int a, int b, _ConnectionInfoType type) const;
     const int* GetFacesConnectedToPoints(CFaceGraphHelper& helper, int a, int b, _ConnectionInfoType type,

@@ -92,8 +92,19 @@ public:
     // Removes one value, moving the later ones down; the new count, 0 when nothing changed.
     int RemoveAt(UINT slot, UINT position);
     // Data pointer and count; null and 0 when the slot is empty or beyond the slot count.
-    const KEY* GetData(UINT slot, int& count) const;
-    KEY* GetData(UINT slot, int& count);
+    // Inline: the engine asks for the corners of a face and the faces of a point in its
+    // innermost loops.
+    const KEY* GetData(UINT slot, int& count) const {
+        count = 0;
+        if (slot >= m_slotCount) return nullptr;
+        const UINT n = countOf(slot);
+        if (n == 0) return nullptr;
+        count = int(n);
+        return dataOf(slot);
+    }
+    KEY* GetData(UINT slot, int& count) {
+        return const_cast<KEY*>(static_cast<const CSimpleCollection*>(this)->GetData(slot, count));
+    }
     // Bytes the slots need when packed; 0 without buffer.
     UINT GetTotalSize() const;
     // Packs the slots: exactly (keepSlack 0) or keeping the growth slack at the end.
@@ -388,21 +399,6 @@ int CSimpleCollection<KEY, COUNT>::RemoveAt(UINT slot, UINT position) {
     std::memmove(data + position, data + position + 1, size_t(count - position - 1) * kValueSize);
     setCount(slot, count - 1);
     return int(count - 1);
-}
-
-template <typename KEY, typename COUNT>
-const KEY* CSimpleCollection<KEY, COUNT>::GetData(UINT slot, int& count) const {
-    count = 0;
-    if (slot >= m_slotCount) return nullptr;
-    const UINT n = countOf(slot);
-    if (n == 0) return nullptr;
-    count = int(n);
-    return dataOf(slot);
-}
-
-template <typename KEY, typename COUNT>
-KEY* CSimpleCollection<KEY, COUNT>::GetData(UINT slot, int& count) {
-    return const_cast<KEY*>(static_cast<const CSimpleCollection*>(this)->GetData(slot, count));
 }
 
 template <typename KEY, typename COUNT>

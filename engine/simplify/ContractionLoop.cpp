@@ -168,6 +168,19 @@ UINT pointsRemovedBy(const C3DFaceList& faces, int removed, int kept, CContracti
     return counted;
 }
 
+// The positions of the pairs ordered by their point a (a counting sort; points outside the
+// list go last).
+std::vector<UINT> pairsByFirstPoint(const std::vector<CInitialCost>& pairs, int pointCount) {
+    const size_t buckets = size_t(std::max(pointCount, 0)) + 1;
+    std::vector<UINT> start(buckets + 1, 0);
+    auto bucketOf = [pointCount, buckets](int a) { return a >= 0 && a < pointCount ? size_t(a) : buckets - 1; };
+    for (const CInitialCost& pair : pairs) ++start[bucketOf(pair.a) + 1];
+    for (size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
+    std::vector<UINT> order(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) order[start[bucketOf(pairs[i].a)]++] = UINT(i);
+    return order;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -233,12 +246,18 @@ int C3DExtObject::InitOptimization(int force) {
         size_t i = 0;
         for (UINT pos = edges.GetFirst(); pos != kNoPosition; ++i) {
             const C3DEdge& edge = edges.GetNext(pos);
-            CInitialCost& cost = m_initialCosts[i];
-            cost.a = edge.a;
-            cost.b = edge.b;
+            m_initialCosts[i].a = edge.a;
+            m_initialCosts[i].b = edge.b;
+        }
+        // A cost depends on the mesh only, so the costs are made in the order of their first
+        // point, where neighbouring pairs share their faces and points in the caches; the
+        // records keep the order of the set.
+        const std::vector<UINT> byPoint = pairsByFirstPoint(m_initialCosts, pointCount);
+        for (size_t done = 0; done < byPoint.size(); ++done) {
+            CInitialCost& cost = m_initialCosts[byPoint[done]];
             ComputePairCost(points, faces, &cost);
             cost.flags &= PAIR_QUALITY_AND_PLACEMENT;
-            if (i % kCancelPollInterval == 0 && cancelRequested()) {
+            if (done % kCancelPollInterval == 0 && cancelRequested()) {
                 std::vector<CInitialCost>().swap(m_initialCosts);
                 return 0;
             }

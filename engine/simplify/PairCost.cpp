@@ -7,7 +7,10 @@
 //
 // The float and double steps below are those the reduced meshes are reproduced with; do
 // not regroup the arithmetic.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "3d/geometry/FaceList3D.h"
@@ -56,8 +59,10 @@ double compactnessOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2)
     return kFourRootThree * area / lengths;
 }
 
-Vec unitNormalOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) {
-    Vec n = cross(from(p0, p1), from(p0, p2));
+// The face's normal before normalisation: the cross product of its first two edges.
+Vec crossOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) { return cross(from(p0, p1), from(p0, p2)); }
+
+Vec unitNormalOf(Vec n) {
     const double length = lengthOf(n);
     if (length != 0.0) n = {float(n.x / length), float(n.y / length), float(n.z / length)};
     return n;
@@ -66,10 +71,7 @@ Vec unitNormalOf(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) {
 // True when the two faces' normals are so far from perpendicular (cosine above 0.001) that
 // the dot product of their unit normals is surely positive, whatever the rounding of the
 // normalisation; the exact test is then not needed.
-bool clearlyUnflipped(const C3DPoint& a0, const C3DPoint& a1, const C3DPoint& a2, const C3DPoint& b0,
-                      const C3DPoint& b1, const C3DPoint& b2) {
-    const Vec na = cross(from(a0, a1), from(a0, a2));
-    const Vec nb = cross(from(b0, b1), from(b0, b2));
+bool clearlyUnflipped(const Vec& na, const Vec& nb) {
     const double d = dot(na, nb);
     return d > 0.0 && d * d > 1e-6 * double(squares(na)) * double(squares(nb));
 }
@@ -77,7 +79,8 @@ bool clearlyUnflipped(const C3DPoint& a0, const C3DPoint& a1, const C3DPoint& a2
 // The faces around exactly one of two points in the order in which a fresh CHashTable<int>
 // of 101 slots hands them out after the graph query fills it: b's faces go in, then each
 // of a's faces comes out when b has it and goes in otherwise. Sets of a few faces are
-// placed by probing among their own members; a set large enough to grow the table takes
+// placed by probing a slot map that a generation stamp empties at once, and read back in
+// slot order from a bit mask of the live slots; a set large enough to grow the table takes
 // the table itself.
 class ExclusiveFaces {
 public:
@@ -90,27 +93,24 @@ public:
         const int* fa = faces.GetFacesConnectedToPoint(a, na);
         const int* fb = faces.GetFacesConnectedToPoint(b, nb);
         if (na + nb >= kSmall) return collectLarge(fa, na, fb, nb, n);
-        m_count = 0;
+        startSet();
         for (int i = 0; i < nb; ++i) insert(fb[i], true);
         for (int i = 0; i < na; ++i) {
-            Entry* e = find(fa[i]);
-            if (e && e->fromB)
-                e->live = false;
+            const int e = find(fa[i]);
+            if (e >= 0 && m_entries[e].fromB)
+                m_entries[e].live = false;
             else
                 insert(fa[i], false);
         }
-        // Insertion sort by slot: the sets hold a dozen faces.
+        std::uint64_t live[2] = {0, 0};
+        for (int i = 0; i < m_count; ++i)
+            if (m_entries[i].live) live[m_entries[i].pos >> 6] |= std::uint64_t(1) << (m_entries[i].pos & 63);
         n = 0;
-        for (int i = 0; i < m_count; ++i) {
-            if (!m_entries[i].live) continue;
-            int j = n++;
-            while (j > 0 && m_slotOf[j - 1] > m_entries[i].pos) {
-                m_slotOf[j] = m_slotOf[j - 1];
-                m_order[j] = m_order[j - 1];
-                --j;
+        for (UINT word = 0; word < 2; ++word) {
+            for (std::uint64_t bits = live[word]; bits; bits &= bits - 1) {
+                const UINT pos = word * 64 + UINT(__builtin_ctzll(bits));
+                m_order[n++] = m_entries[m_holder[pos]].key;
             }
-            m_slotOf[j] = m_entries[i].pos;
-            m_order[j] = m_entries[i].key;
         }
         return m_order;
     }
@@ -124,30 +124,39 @@ private:
     };
     static constexpr UINT kSlots = 101;
 
-    // The member holding the key's slot on its probe path; null when the path ends empty.
-    Entry* find(int key) {
+    // Every slot empty again: a slot is taken only while its stamp is the current one.
+    void startSet() {
+        m_count = 0;
+        if (++m_generation == 0) {
+            std::fill(std::begin(m_stamp), std::end(m_stamp), 0u);
+            m_generation = 1;
+        }
+    }
+    // The member holding the key's slot on its probe path; -1 when the path ends at an empty
+    // slot, which is then the free one.
+    int find(int key) {
         UINT pos = (UINT(key) << 4) % kSlots;
         UINT step = 1;
         for (;;) {
-            Entry* holder = nullptr;
-            for (int i = 0; i < m_count && !holder; ++i)
-                if (m_entries[i].pos == pos) holder = &m_entries[i];
-            if (!holder) {
+            if (m_stamp[pos] != m_generation) {
                 m_free = pos;
-                return nullptr;
+                return -1;
             }
-            if (holder->key == key) return holder;
+            const int holder = m_holder[pos];
+            if (m_entries[holder].key == key) return holder;
             pos += step;
             if (pos >= kSlots) pos -= kSlots;
             step += 2;
         }
     }
     void insert(int key, bool ofB) {
-        Entry* e = find(key);
-        if (e) {
-            e->live = true;
+        const int e = find(key);
+        if (e >= 0) {
+            m_entries[e].live = true;
             return;
         }
+        m_stamp[m_free] = m_generation;
+        m_holder[m_free] = m_count;
         m_entries[m_count++] = {key, m_free, true, ofB};
     }
 
@@ -174,8 +183,10 @@ private:
     Entry m_entries[kSmall];
     int m_count = 0;
     UINT m_free = 0;
+    UINT m_generation = 0;
+    UINT m_stamp[kSlots] = {};
+    int m_holder[kSlots] = {};
     int m_order[kSmall];
-    UINT m_slotOf[kSmall];
     CSlotOrderTable<int> m_large;
     CSlotOrderTable<int> m_ofB;
     std::vector<int> m_largeOrder;
@@ -361,10 +372,12 @@ int C3DExtObject::VerifyPairQuality(CExtPointList& points, C3DFaceList& faces, i
             sumOld += qOld;
             sumNew += qNew;
         }
-        if (flip && !clearlyUnflipped(*c[0], *c[1], *c[2], *changed[0], *changed[1], *changed[2])) {
-            const Vec before = unitNormalOf(*c[0], *c[1], *c[2]);
-            const Vec after = unitNormalOf(*changed[0], *changed[1], *changed[2]);
-            if (double(dot(before, after)) <= 0.0) return PAIR_FLIPS;
+        if (flip) {
+            const Vec normalBefore = crossOf(*c[0], *c[1], *c[2]);
+            const Vec normalAfter = crossOf(*changed[0], *changed[1], *changed[2]);
+            if (!clearlyUnflipped(normalBefore, normalAfter) &&
+                double(dot(unitNormalOf(normalBefore), unitNormalOf(normalAfter))) <= 0.0)
+                return PAIR_FLIPS;
         }
     }
     if (compactness && sumNew / sumOld < kTotalCompactnessFloor) return PAIR_POOR_SHAPE;
