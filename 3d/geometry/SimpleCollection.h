@@ -124,6 +124,9 @@ public:
     UINT GetUsedSize() const { return m_usedSize; }
     UINT GetCapacity() const { return m_capacity; }
     UINT GetDefaultCapacity() const { return m_defaultCapacity; }
+    // The packed slots and the slot offsets, as memory (for paging hints).
+    const void* GetBuffer() const { return m_buffer; }
+    const void* GetOffsets() const { return m_offsets.GetData(); }
     // Count, capacity and header offset of a slot laid out (reserved ones included); an
     // index beyond the offsets raises CInvalidArgException.
     UINT GetSlotSize(UINT slot) const { return countOf(slot); }

@@ -30,6 +30,7 @@
 #include "engine/simplify/ExtObject.h"
 #include "engine/simplify/SceneOptimizer.h"
 #include "engine/simplify/TrackContractions.h"
+#include "platform/core/HugePages.h"
 
 namespace {
 
@@ -168,6 +169,16 @@ UINT pointsRemovedBy(const C3DFaceList& faces, int removed, int kept, CContracti
     return counted;
 }
 
+// The lists a pass reads in the random order of the costs go on large pages.
+void adviseLargePages(const CElementArray& points, const CFaceList& faces) {
+    AdviseHugePages(points.GetFirst(), size_t(points.GetSize()) * points.GetSizeOfElement());
+    AdviseHugePages(static_cast<const CElementArray&>(faces).GetFirst(), size_t(faces.GetSize()) * faces.GetSizeOfElement());
+    for (const CFaceList::IndexStore* store : {&faces.GetIndexStore(), &faces.GetPointToFaceStore()}) {
+        AdviseHugePages(store->GetBuffer(), store->GetUsedSize());
+        AdviseHugePages(store->GetOffsets(), size_t(store->GetReservedCount()) * sizeof(UINT));
+    }
+}
+
 // The positions of the pairs ordered by their point a (a counting sort; points outside the
 // list go last).
 std::vector<UINT> pairsByFirstPoint(const std::vector<CInitialCost>& pairs, int pointCount) {
@@ -228,6 +239,7 @@ int C3DExtObject::InitOptimization(int force) {
         const int pointCount = points.GetSize();
         const int faceCount = faces.GetSize();
         const CFaceList::IndexStore& store = faces.GetIndexStore();
+        adviseLargePages(points, faces);
         std::vector<CInitialCost>().swap(m_initialCosts);
         CHashTable<C3DEdge> edges;
         edges.InitHashTable(UINT(faceCount));
@@ -669,6 +681,10 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         faces.InitPointToFaceGraph(&lists);
     }
     faces.SetFlag(FACELIST_CHANGED, 0);
+    adviseLargePages(points, faces);
+    AdviseHugePages(m_records.data(), m_records.size() * sizeof(CContractionCost));
+    AdviseHugePages(m_heap.GetMemory(), m_heap.GetMemorySize());
+    AdviseHugePages(m_pairIndex.GetMemory(), m_pairIndex.GetMemorySize());
     if (!m_pLoopScratch) m_pLoopScratch = ContractionScratchPtr(new CContractionScratch, &deleteScratch);
     CContractionScratch& scratch = *m_pLoopScratch;
     scratch.freeHead = -1;

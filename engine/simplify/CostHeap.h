@@ -66,6 +66,7 @@ public:
     CContractionCost* GetAt(UINT i) const { return m_slots && i <= m_count ? m_slots[i].record : nullptr; }
     // Bytes of the slot array.
     size_t GetMemorySize() const { return m_slots ? (size_t(m_capacity) + 1) * sizeof(CostHeapSlot) : 0; }
+    const void* GetMemory() const { return m_slots; }
 
     // 1 when x comes before y (the order above).
     static int ComesBefore(const CInitialCost& x, const CInitialCost& y) { return comesBefore(x.cost, x.flags, y.cost, y.flags); }

@@ -42,6 +42,7 @@ public:
     UINT GetCount() const { return m_count; }
     UINT GetHashTableSize() const { return UINT(m_slots.size()); }
     size_t GetMemorySize() const { return m_slots.capacity() * sizeof(Slot); }
+    const void* GetMemory() const { return m_slots.data(); }
 
     // Calls f(CContractionCost*) for every live record, in slot order (for checks).
     template <typename F>
