@@ -144,6 +144,14 @@ public:
     int DoesEdgeExists(const C3DEdge& edge, int face = -1) const;
 
     const IndexStore& GetIndexStore() const { return m_indices; }
+    // Sets one corner of a face in the index store without binding a face handle, for edits
+    // of many faces spread over the list (edge contraction); a corner beyond the face's own
+    // is left alone, as CFace::SetAt leaves it.
+    void SetCornerIndex(int face, int corner, int point) {
+        int n = 0;
+        int* corners = face >= 0 ? m_indices.GetData(UINT(face), n) : nullptr;
+        if (corners && corner >= 0 && corner < n) corners[corner] = point;
+    }
     const IndexStore& GetPointToFaceStore() const { return m_pointFaces; }
 
 protected:

@@ -73,9 +73,7 @@ int channelCorner(CFaceList* faces, int face, int corner) {
     return corner < n ? corners[corner] : -1;
 }
 
-void setChannelCorner(CFaceList* faces, int face, int corner, int value) {
-    if (CFace* f = faces->ElementAt(face)) f->SetAt(corner, value);
-}
+void setChannelCorner(CFaceList* faces, int face, int corner, int value) { faces->SetCornerIndex(face, corner, value); }
 
 void flagRemoved(CFaceList* faces, int face) {
     if (CFace* f = faces ? faces->ElementAt(face) : nullptr) f->SetFlag(FACE_INVALID, 1);
@@ -468,7 +466,7 @@ unsigned int C3DExtObject::ReplacePointInFaceList(unsigned int removed, unsigned
         const int* corners = store.GetData(UINT(f), n);
         const int corner = cornerOf(corners, n < 3 ? n : 3, r);
         if (corner < 0) continue;
-        faces->ElementAt(f)->SetAt(corner, k);
+        faces->SetCornerIndex(f, corner, k);
         if (history) {
             CTrackFace* cell = history->AddFaceCell();
             cell->SetSubCode(TRACK_CORNER_0 + corner);
@@ -552,12 +550,15 @@ private:
 class NeighbourRing {
 public:
     void Clear() { m_count = 0; }
-    // 1 when the point is new to the ring (or the ring is full), 0 when it was met before.
+    enum Met { kMetBefore = 0, kNew = 1, kUntracked = 2 };
+    // kNew when the point is new to the ring, kMetBefore when it was met before, kUntracked
+    // when the ring is full and cannot tell.
     int Add(int point) {
         for (int i = 0; i < m_count; ++i)
-            if (m_points[i] == point) return 0;
-        if (m_count < kRoom) m_points[m_count++] = point;
-        return 1;
+            if (m_points[i] == point) return kMetBefore;
+        if (m_count == kRoom) return kUntracked;
+        m_points[m_count++] = point;
+        return kNew;
     }
 
 private:
@@ -824,7 +825,11 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
             const int* c = store.GetData(UINT(around[i]), m);
             for (int k = 0; k < m && k < 3; ++k) {
                 const int other = c[k];
-                if (other == kept || !isOptimizable(other) || !ring.Add(other) || m_pairIndex.IsFound(other, kept))
+                if (other == kept || !isOptimizable(other)) continue;
+                // Every pair of the kept point left the index above, so only a neighbour the
+                // full ring cannot tell apart may already have been costed here.
+                const int met = ring.Add(other);
+                if (met == NeighbourRing::kMetBefore || (met == NeighbourRing::kUntracked && m_pairIndex.IsFound(other, kept)))
                     continue;
                 CContractionCost* record = pool.Take();
                 // An exact index always leaves a record for every pair taken out.
