@@ -124,6 +124,14 @@ public:
     UINT GetUsedSize() const { return m_usedSize; }
     UINT GetCapacity() const { return m_capacity; }
     UINT GetDefaultCapacity() const { return m_defaultCapacity; }
+    // Start loading a slot's offset entry, or (once that is at hand) its header and first
+    // values, ahead of GetData: for walks that visit many slots spread over the pool.
+    void PrefetchOffset(UINT slot) const {
+        if (slot < m_slotCount) __builtin_prefetch(m_offsets.GetData() + slot);
+    }
+    void PrefetchSlot(UINT slot) const {
+        if (slot < m_slotCount) __builtin_prefetch(headerOf(slot));
+    }
     // The packed slots and the slot offsets, as memory (for paging hints).
     const void* GetBuffer() const { return m_buffer; }
     const void* GetOffsets() const { return m_offsets.GetData(); }

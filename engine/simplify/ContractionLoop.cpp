@@ -561,11 +561,51 @@ public:
         return kNew;
     }
 
+    int GetCount() const { return m_count; }
+    int IsFull() const { return m_count == kRoom ? 1 : 0; }
+    int operator[](int i) const { return m_points[i]; }
+
 private:
     static constexpr int kRoom = 64;
     int m_points[kRoom];
     int m_count = 0;
 };
+
+// Starts loading what costing the pairs of a point with these neighbours reads: each
+// neighbour's point and faces, the corners of those faces and their points. The chain is
+// followed one step at a time for all neighbours together, so that the loads of a step
+// overlap instead of waiting one after the other.
+void prefetchNeighbourhoods(const NeighbourRing& neighbours, const CExtPointList& points, const CFaceList& faces) {
+    const CFaceList::IndexStore& graph = faces.GetPointToFaceStore();
+    const CFaceList::IndexStore& corners = faces.GetIndexStore();
+    const int count = neighbours.GetCount();
+    const int pointCount = points.GetSize();
+    auto prefetchPoint = [&points, pointCount](int p) {
+        if (UINT(p) >= UINT(pointCount)) return;
+        const char* at = static_cast<const char*>(static_cast<const void*>(points.ElementAt(p)));
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+    };
+    for (int i = 0; i < count; ++i) {
+        prefetchPoint(neighbours[i]);
+        graph.PrefetchOffset(UINT(neighbours[i]));
+    }
+    for (int i = 0; i < count; ++i) graph.PrefetchSlot(UINT(neighbours[i]));
+    auto forEachFace = [&](auto&& visit) {
+        for (int i = 0; i < count; ++i) {
+            int n = 0;
+            const int* around = graph.GetData(UINT(neighbours[i]), n);
+            for (int j = 0; j < n; ++j) visit(around[j]);
+        }
+    };
+    forEachFace([&](int f) { corners.PrefetchOffset(UINT(f)); });
+    forEachFace([&](int f) { corners.PrefetchSlot(UINT(f)); });
+    forEachFace([&](int f) {
+        int m = 0;
+        const int* c = corners.GetData(UINT(f), m);
+        for (int k = 0; k < m && k < 3; ++k) prefetchPoint(c[k]);
+    });
+}
 
 // Every pair of the kept point with an optimizable neighbour is in the index, with its
 // record in the heap; the removed point has no face left.
@@ -704,7 +744,17 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
     // Each neighbour of a point once: a neighbour shows in two faces of a manifold, and
     // only optimizable points have pairs. A ring beyond the room is just not deduplicated.
     NeighbourRing ring;
-    // The records of the pairs around a point leave the heap and the index.
+    // The records of the pairs around a point leave the heap and the index, in the order in
+    // which a walk of the point's faces first meets their neighbours (the heap's layout
+    // depends on it). The neighbours are gathered first and the memory of their index
+    // slots, records and heap slots is fetched for all of them at once, one step of the
+    // chain after the other, since they lie anywhere in those tables.
+    auto takeOut = [&](int neighbour, int point) {
+        CContractionCost* record = m_pairIndex.Remove(neighbour, point);
+        if (!record) return;
+        m_heap.Remove(record->slot);
+        pool.Release(record);
+    };
     auto takeOutAround = [&](int point) {
         ring.Clear();
         int n = 0;
@@ -712,13 +762,24 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         for (int i = 0; i < n; ++i) {
             int m = 0;
             const int* c = store.GetData(UINT(around[i]), m);
-            for (int k = 0; k < m && k < 3; ++k) {
-                if (c[k] == point || !isOptimizable(c[k]) || !ring.Add(c[k])) continue;
-                CContractionCost* record = m_pairIndex.Remove(c[k], point);
-                if (!record) continue;
-                m_heap.Remove(record->slot);
-                pool.Release(record);
-            }
+            for (int k = 0; k < m && k < 3; ++k)
+                if (c[k] != point && isOptimizable(c[k])) ring.Add(c[k]);
+        }
+        const int met = ring.GetCount();
+        for (int i = 0; i < met; ++i) m_pairIndex.PrefetchSlot(ring[i], point);
+        for (int i = 0; i < met; ++i) m_pairIndex.PrefetchRecord(ring[i], point);
+        for (int i = 0; i < met; ++i) {
+            if (const CContractionCost* record = m_pairIndex.Lookup(ring[i], point)) __builtin_prefetch(record->slot);
+        }
+        for (int i = 0; i < met; ++i) takeOut(ring[i], point);
+        if (!ring.IsFull()) return;
+        // A neighbourhood beyond the ring's room: the rest in the walk's order (the ones
+        // already taken out are no longer found).
+        for (int i = 0; i < n; ++i) {
+            int m = 0;
+            const int* c = store.GetData(UINT(around[i]), m);
+            for (int k = 0; k < m && k < 3; ++k)
+                if (c[k] != point && isOptimizable(c[k])) takeOut(c[k], point);
         }
     };
 
@@ -820,6 +881,14 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         ring.Clear();
         int n = 0;
         const int* around = faces.GetFacesConnectedToPoint(kept, n);
+        for (int i = 0; i < n; ++i) {
+            int m = 0;
+            const int* c = store.GetData(UINT(around[i]), m);
+            for (int k = 0; k < m && k < 3; ++k)
+                if (c[k] != kept && isOptimizable(c[k])) ring.Add(c[k]);
+        }
+        prefetchNeighbourhoods(ring, points, faces);
+        ring.Clear();
         for (int i = 0; i < n; ++i) {
             int m = 0;
             const int* c = store.GetData(UINT(around[i]), m);

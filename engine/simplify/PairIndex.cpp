@@ -58,6 +58,22 @@ CContractionCost* CPairIndex::Lookup(int a, int b) const {
     }
 }
 
+void CPairIndex::PrefetchRecord(int a, int b) const {
+    if (a > b) std::swap(a, b);
+    const UINT tag = tagOf(UINT(a), UINT(b));
+    UINT pos = startOf(UINT(a), UINT(b));
+    UINT step = 1;
+    for (;;) {
+        const Slot& s = m_slots[pos];
+        if (s.record == kEmpty) return;
+        if (s.record < kRemoved && s.tag == tag) {
+            __builtin_prefetch(m_records + s.record);
+            return;
+        }
+        pos = next(pos, step);
+    }
+}
+
 int CPairIndex::Insert(CContractionCost* record) {
     if (!record || !m_records || record < m_records || record >= m_records + m_recordCount) {
         assert(!"pair index: a record outside the record array");

@@ -12,6 +12,7 @@
 // (no allocation) unless a quarter of the slots hold live pairs, when it doubles.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/simplify/ContractionCost.h"
@@ -33,6 +34,13 @@ public:
     // The record of the pair (either order), or null.
     CContractionCost* Lookup(int a, int b) const;
     int IsFound(int a, int b) const { return Lookup(a, b) ? 1 : 0; }
+    // Start loading what a lookup of the pair reads: the first slot of its probe path, or
+    // the record of the first slot on it whose tag matches (once the slots are at hand).
+    void PrefetchSlot(int a, int b) const {
+        if (a > b) std::swap(a, b);
+        __builtin_prefetch(&m_slots[startOf(UINT(a), UINT(b))]);
+    }
+    void PrefetchRecord(int a, int b) const;
     // Enters the record under its pair: 1 when entered, 0 when the pair is already there
     // (or the record is not one of the array's).
     int Insert(CContractionCost* record);
