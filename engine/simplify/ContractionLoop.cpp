@@ -237,7 +237,6 @@ int C3DExtObject::InitOptimization(int force) {
         const int pointCount = points.GetSize();
         const int faceCount = faces.GetSize();
         const CFaceList::IndexStore& store = faces.GetIndexStore();
-        adviseLargePages(points, faces);
         std::vector<CInitialCost>().swap(m_initialCosts);
         CHashTable<C3DEdge> edges;
         edges.InitHashTable(UINT(faceCount));
