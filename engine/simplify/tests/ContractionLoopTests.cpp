@@ -100,14 +100,7 @@ std::unique_ptr<C3DExtObject> makeBumpedGrid(int n) {
             const float dy = float(y - n / 2);
             points.push_back({float(x), float(y), dx * dx + dy * dy < 4.0f ? 1.0f + 0.1f * noiseAt(x, y, 3) : 0.0f});
         }
-    std::vector<Corners> faces;
-    const int row = n + 1;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const int p = y * row + x;
-            faces.push_back({p, p + 1, p + row + 1});
-            faces.push_back({p, p + row + 1, p + row});
-        }
+    const std::vector<Corners> faces = engine_test::gridFaces(n);
     return makeObject(points, faces);
 }
 

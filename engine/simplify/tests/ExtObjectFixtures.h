@@ -48,11 +48,9 @@ inline std::unique_ptr<C3DExtObject> makeSquare() {
     return makeObject({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
 }
 
-// An n x n grid of unit cells in z = 0, two triangles per cell, points row by row.
-inline std::unique_ptr<C3DExtObject> makeGrid(int n) {
-    std::vector<XYZ> points;
-    for (int y = 0; y <= n; ++y)
-        for (int x = 0; x <= n; ++x) points.push_back({float(x), float(y), 0.0f});
+// The faces of an n x n grid of cells whose (n + 1)² points go row by row: two triangles
+// per cell, split along the diagonal from its first corner.
+inline std::vector<Corners> gridFaces(int n) {
     std::vector<Corners> faces;
     const int row = n + 1;
     for (int y = 0; y < n; ++y)
@@ -61,7 +59,15 @@ inline std::unique_ptr<C3DExtObject> makeGrid(int n) {
             faces.push_back({p, p + 1, p + row + 1});
             faces.push_back({p, p + row + 1, p + row});
         }
-    return makeObject(points, faces);
+    return faces;
+}
+
+// An n x n grid of unit cells in z = 0, two triangles per cell, points row by row.
+inline std::unique_ptr<C3DExtObject> makeGrid(int n) {
+    std::vector<XYZ> points;
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) points.push_back({float(x), float(y), 0.0f});
+    return makeObject(points, gridFaces(n));
 }
 
 inline UINT flagsOf(C3DExtObject& object, int point) { return object.GetPointList()->ElementAt(point)->GetFlags(); }

@@ -42,14 +42,7 @@ inline std::unique_ptr<C3DExtObject> makeTexturedGrid(int n) {
             uvs.push_back({float(x) / float(n), float(y) / float(n), 0.0f});
             normals.push_back({bump(y, x) / 4.0f, bump(x + 1, y) / 4.0f, 1.0f});
         }
-    std::vector<Corners> faces;
-    const int row = n + 1;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const int p = y * row + x;
-            faces.push_back({p, p + 1, p + row + 1});
-            faces.push_back({p, p + row + 1, p + row});
-        }
+    const std::vector<Corners> faces = gridFaces(n);
     std::unique_ptr<C3DExtObject> object = makeObject(points, faces);
     addUVW(*object, uvs, faces);
     CSpecNormalChannel* channel = new CSpecNormalChannel;
