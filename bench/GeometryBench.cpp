@@ -9,6 +9,7 @@
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
+#include "bench/GridFaces.h"
 #include "bench/MemoryCounter.h"
 
 namespace {
@@ -25,14 +26,7 @@ public:
         m_points.SetSize((w + 1) * (rows + 1));
         for (int y = 0; y <= rows; ++y)
             for (int x = 0; x <= w; ++x) *m_points.ElementAt(y * (w + 1) + x) = C3DPoint(float(x), float(y), 0.0f);
-        m_faces.SetSize(2 * w * rows, 3);
-        int f = 0;
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int p = y * (w + 1) + x;
-                m_faces.ElementAt(f++)->SetTriangle(p, p + 1, p + w + 2);
-                m_faces.ElementAt(f++)->SetTriangle(p, p + w + 2, p + w + 1);
-            }
+        bench::TriangulateGrid(m_faces, w, rows);
         m_meshBytes = bench::CurrentBytes() - before;
         m_faces.SetFlag(FACELIST_CHANGED, 0);
     }

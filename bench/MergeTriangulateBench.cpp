@@ -15,6 +15,7 @@
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
+#include "bench/GridFaces.h"
 #include "bench/MemoryCounter.h"
 #include "tools/foundation/ElementArray.h"
 
@@ -56,14 +57,7 @@ void buildTiles(Mesh& mesh, int triangles, int tile) {
     for (int y = 0; y <= h; ++y)
         for (int x = 0; x <= w; ++x)
             *mesh.Points()[y * (w + 1) + x] = C3DPoint(float(x), float(y), ridge(x) + ridge(y));
-    mesh.Faces().SetSize(2 * w * h, 3);
-    int f = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int p = y * (w + 1) + x;
-            mesh.Faces().ElementAt(f++)->SetTriangle(p, p + 1, p + w + 2);
-            mesh.Faces().ElementAt(f++)->SetTriangle(p, p + w + 2, p + w + 1);
-        }
+    bench::TriangulateGrid(mesh.Faces(), w, h);
 }
 
 // A flat grid of quads, about `quads` of them.

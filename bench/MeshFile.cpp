@@ -33,16 +33,9 @@ public:
     }
     std::size_t Left() const { return m_text.size() - m_pos; }
 
-    // The next word on any line; empty at the end.
-    std::string_view Word() {
-        skipBlanks(true);
-        const std::size_t start = m_pos;
-        while (m_pos < m_text.size() && !isBlank(m_text[m_pos])) ++m_pos;
-        return m_text.substr(start, m_pos - start);
-    }
-    // The next word of this line; empty at its end.
-    std::string_view WordOnLine() {
-        skipBlanks(false);
+    // The next word on any line, or with `sameLine` of this line; empty at the end.
+    std::string_view Word(bool sameLine = false) {
+        skipBlanks(!sameLine);
         const std::size_t start = m_pos;
         while (m_pos < m_text.size() && !isBlank(m_text[m_pos])) ++m_pos;
         return m_text.substr(start, m_pos - start);
@@ -53,8 +46,7 @@ public:
     }
     template <typename T>
     bool Number(T& value, bool sameLine = false) {
-        const std::string_view w = sameLine ? WordOnLine() : Word();
-        return parse(w, value);
+        return parse(Word(sameLine), value);
     }
 
     template <typename T>
@@ -147,7 +139,7 @@ std::string ReadOBJ(const std::string& bytes, PlainMesh& mesh) {
             }
         } else if (key == "f") {
             std::uint32_t n = 0;
-            for (std::string_view w = in.WordOnLine(); !w.empty(); w = in.WordOnLine(), ++n) {
+            for (std::string_view w = in.Word(true); !w.empty(); w = in.Word(true), ++n) {
                 long long c = 0;
                 if (!TextCursor::parse(w.substr(0, w.find('/')), c) || c == 0) return fail(mesh, "damaged OBJ face");
                 // Negative corners count back from the points read so far.

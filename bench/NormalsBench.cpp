@@ -19,6 +19,7 @@
 #include "3d/geometry/ProximityGrid.h"
 #include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/SymmetryMap.h"
+#include "bench/GridFaces.h"
 #include "bench/MemoryCounter.h"
 
 namespace {
@@ -39,14 +40,7 @@ public:
                 const float fx = float(x) - float(w) / 2, fy = float(y);
                 *m_points.ElementAt(y * (w + 1) + x) = C3DPoint(fx, fy, 2.0f * std::cos(fx * 0.3f) * std::sin(fy * 0.2f));
             }
-        m_faces.SetSize(2 * w * rows, 3);
-        int f = 0;
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int p = y * (w + 1) + x;
-                m_faces.ElementAt(f++)->SetTriangle(p, p + 1, p + w + 2);
-                m_faces.ElementAt(f++)->SetTriangle(p, p + w + 2, p + w + 1);
-            }
+        bench::TriangulateGrid(m_faces, w, rows);
         m_info = CGeomInfo(&m_faces, &m_points);
         m_info.SetChannels(&m_channels, nullptr);
     }

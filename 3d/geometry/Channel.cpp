@@ -14,10 +14,9 @@
 #include "3d/geometry/UserNormalChannel.h"
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
+#include "3d/geometry/LibraryText.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 #include "tools/foundation/HashMap.h"
 
 IMPLEMENT_DYNAMIC(CChannel, CObject)
@@ -46,14 +45,7 @@ void removeFlaggedFaces(CFaceList& faces) {
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         if (faces.ElementAt(i)->IsOneFlagSet(FACE_INVALID)) continue;
-        if (kept != i) {
-            CFace* target = faces.ElementAt(kept);
-            const CFace* source = faces.ElementAt(i);
-            // A copy takes a bag only from a face that has one: the place's former face must
-            // not pass its own on to the face moving in.
-            if (!source->GetCustomData() && target->GetCustomData()) target->GetCustomData(0)->RemoveAll();
-            target->Copy(*source, 1);
-        }
+        if (kept != i) faces.MoveFace(i, kept);
         ++kept;
     }
     if (kept == count) return;
@@ -98,10 +90,7 @@ CString CChannel::GetTypeString(UINT type) {
         case CHANNEL_SPEC_NORMAL: id = kTextSpecNormals; break;
         default: return CString();
     }
-    // The texts are this library's own, whichever module is current.
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&gNextChannelID), id, GetThreadUILanguage(), text);
-    return text;
+    return libraryString(id);
 }
 
 int CChannel::MatrixTransform(const C4x4Matrix&) { return 0; }

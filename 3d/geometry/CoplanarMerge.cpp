@@ -19,8 +19,7 @@
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "3d/scene/BaseObject.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
+#include "3d/geometry/LibraryText.h"
 #include "tools/foundation/Progress.h"
 
 namespace {
@@ -34,13 +33,6 @@ constexpr float kNormalFrontierAngle = 0.17453294f;
 
 // Room of the working sets at the start of every patch, as fresh containers have.
 constexpr UINT kFreshSlots = 101;
-
-CString loadText(UINT id) {
-    static const int anchor = 0;
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&anchor), id, GetThreadUILanguage(), text);
-    return text;
-}
 
 // A destination channel with its source twin (same channel id) and the frontier test of
 // its type.
@@ -385,8 +377,8 @@ int CoplanarMerger::Run(float tolerance) {
     m_destination.SetSize(m_source, -1);
 
     ProcessProgressInfo progress;
-    progress.title = loadText(kTextMergingTitle);
-    progress.message = loadText(kTextMergingMessage);
+    progress.title = libraryString(kTextMergingTitle);
+    progress.message = libraryString(kTextMergingMessage);
     progress.minimum = 0;
     progress.maximum = 100;
     progress.position = 0;

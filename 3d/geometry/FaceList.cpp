@@ -152,6 +152,15 @@ void CFaceList::FlipNormals() {
     }
 }
 
+void CFaceList::MoveFace(int from, int to) {
+    CFace* target = ElementAt(to);
+    const CFace* source = ElementAt(from);
+    // The copy takes a bag only from a face that has one: the place's former face must not
+    // pass its own on to the face moving in.
+    if (!source->GetCustomData() && target->GetCustomData()) target->GetCustomData(0)->RemoveAll();
+    target->Copy(*source, 1);
+}
+
 void CFaceList::SaveFacesIndex() {
     for (int i = 0; i < GetSize(); ++i)
         static_cast<CFace*>(CElementArray::ElementAt(i))->GetCustomData(1)->SetUInt(kFaceIndexRecord, UINT(i));

@@ -92,6 +92,9 @@ public:
     void FlipNormals();
     // Every face gets its own index as the unsigned value 'FAOI' in its bag.
     void SaveFacesIndex();
+    // Face `from` copied over face `to` (corners, flags, bag), as a list compacting itself in
+    // order moves its faces down.
+    void MoveFace(int from, int to);
 
     // The element array's record (face records through SerializeElement), then the index
     // store packed in face order. Loading checks the store against the faces (one slot per

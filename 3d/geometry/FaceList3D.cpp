@@ -4,11 +4,11 @@
 #include "3d/geometry/FaceList3D.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 #include <vector>
 
 #include "3d/geometry/DependentChannels.h"
+#include "3d/geometry/ElementHooks.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
 #include "platform/core/Archive.h"
@@ -91,22 +91,10 @@ int C3DFaceList::UpdateList(CGeomInfo* geometry) {
     return CFaceList::UpdateList(geometry);
 }
 
-void C3DFaceList::ConstructElement(void* element) {
-    if (element) new (element) C3DFace;
-}
-
-void C3DFaceList::DestructElement(void* element) {
-    if (element) static_cast<C3DFace*>(element)->~C3DFace();
-}
-
-void C3DFaceList::CopyElement(void* destination, const void* source) {
-    if (destination && source && destination != source)
-        *static_cast<C3DFace*>(destination) = *static_cast<const C3DFace*>(source);
-}
-
-void C3DFaceList::SerializeElement(CArchive& ar, void* element) {
-    if (element) static_cast<C3DFace*>(element)->Serialize(ar);
-}
+void C3DFaceList::ConstructElement(void* element) { ConstructElementAs<C3DFace>(element); }
+void C3DFaceList::DestructElement(void* element) { DestructElementAs<C3DFace>(element); }
+void C3DFaceList::CopyElement(void* destination, const void* source) { CopyElementAs<C3DFace>(destination, source); }
+void C3DFaceList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<C3DFace>(ar, element); }
 
 // ---------------------------------------------------------------- list operations
 

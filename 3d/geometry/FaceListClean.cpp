@@ -7,7 +7,6 @@
 #include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
-#include "tools/foundation/CustomData.h"
 
 namespace {
 
@@ -86,14 +85,7 @@ int C3DFaceList::Clean(CGeomInfo* geometry, int repairCorners, CIntMap* faceMap)
     for (int i = 0; i < count; ++i) {
         if (static_cast<const CFace*>(CElementArray::ElementAt(i))->IsOneFlagSet(FACE_INVALID)) continue;
         if (faceMap) faceMap->Insert(i, write);
-        if (i != write) {
-            C3DFace* target = ElementAt(write);
-            const C3DFace* source = ElementAt(i);
-            // The copy takes a bag only from a face that has one: the slot's former face
-            // must not pass its own on to the face moving in.
-            if (!source->GetCustomData() && target->GetCustomData()) target->GetCustomData(0)->RemoveAll();
-            target->Copy(*source, 1);
-        }
+        if (i != write) MoveFace(i, write);
         ++write;
     }
     SetSize(kept, 3);

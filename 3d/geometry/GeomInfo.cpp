@@ -9,9 +9,23 @@
 #include "3d/geometry/UVWPointList.h"
 #include "3d/geometry/VCFaceList.h"
 #include "3d/geometry/VCPointList.h"
-#include "platform/core/Exceptions.h"
 #include "3d/scene/BaseObject.h"
 #include "3d/scene/SceneNode.h"
+#include "platform/core/Exceptions.h"
+
+namespace {
+
+// Channel i of the source set and its twin at i in the destination set; both sets and both
+// channels must be there.
+void channelPairAt(const CDependentChannels* sources, const CDependentChannels* destinations, int i,
+                   const CChannel*& from, const CChannel*& to) {
+    if (!sources || !destinations) AfxThrowInvalidArgException();
+    from = sources->GetChannelByIndex(i);
+    to = destinations->GetChannelByIndex(i);
+    if (!from || !to) AfxThrowInvalidArgException();
+}
+
+}  // namespace
 
 CGeomInfo::CGeomInfo(C3DSceneNode* node) : m_pNode(node) {
     TakeSourcesOf(node ? node->GetObject(0) : nullptr);
@@ -68,19 +82,15 @@ int CGeomInfo::GetChannelSize() const {
 }
 
 void CGeomInfo::GetChannelFaceList(int i, CFaceList*& source, CFaceList*& destination) const {
-    if (!m_pSrcChannels || !m_pDstChannels) AfxThrowInvalidArgException();
-    const CChannel* from = m_pSrcChannels->GetChannelByIndex(i);
-    const CChannel* to = m_pDstChannels->GetChannelByIndex(i);
-    if (!from || !to) AfxThrowInvalidArgException();
+    const CChannel *from = nullptr, *to = nullptr;
+    channelPairAt(m_pSrcChannels, m_pDstChannels, i, from, to);
     source = from->GetFaceList();
     destination = to->GetFaceList();
 }
 
 void CGeomInfo::GetChannelPointList(int i, CPointList*& source, CPointList*& destination) const {
-    if (!m_pSrcChannels || !m_pDstChannels) AfxThrowInvalidArgException();
-    const CChannel* from = m_pSrcChannels->GetChannelByIndex(i);
-    const CChannel* to = m_pDstChannels->GetChannelByIndex(i);
-    if (!from || !to) AfxThrowInvalidArgException();
+    const CChannel *from = nullptr, *to = nullptr;
+    channelPairAt(m_pSrcChannels, m_pDstChannels, i, from, to);
     source = from->GetPointList();
     destination = to->GetPointList();
 }

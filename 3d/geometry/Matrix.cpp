@@ -41,6 +41,16 @@ float columnLength(const float* m, int c) {
     return std::sqrt(sum);
 }
 
+// p = the upper three rows of m times (x, y, z, 1), for points and vectors alike.
+template <typename XYZ>
+XYZ& transformInPlace(XYZ& p, const float* m) {
+    const float x = p.x, y = p.y, z = p.z;
+    p.x = m[0] * x + m[1] * y + m[2] * z + m[3];
+    p.y = m[4] * x + m[5] * y + m[6] * z + m[7];
+    p.z = m[8] * x + m[9] * y + m[10] * z + m[11];
+    return p;
+}
+
 }  // namespace
 
 C4x4Matrix::C4x4Matrix(int identity) {
@@ -358,28 +368,14 @@ int C4x4Matrix::Inverse(C4x4Matrix& out) const {
 
 // ---------------------------------------------------------------- point products
 
-C3DPoint& operator*=(C3DPoint& p, const C4x4Matrix& matrix) {
-    const float* m = matrix.m;
-    const float x = p.x, y = p.y, z = p.z;
-    p.x = m[0] * x + m[1] * y + m[2] * z + m[3];
-    p.y = m[4] * x + m[5] * y + m[6] * z + m[7];
-    p.z = m[8] * x + m[9] * y + m[10] * z + m[11];
-    return p;
-}
+C3DPoint& operator*=(C3DPoint& p, const C4x4Matrix& matrix) { return transformInPlace(p, matrix.m); }
 
 C3DPoint operator*(const C3DPoint& p, const C4x4Matrix& matrix) {
     C3DPoint result(p);
     return result *= matrix;
 }
 
-C3DVector& operator*=(C3DVector& v, const C4x4Matrix& matrix) {
-    const float* m = matrix.m;
-    const float x = v.x, y = v.y, z = v.z;
-    v.x = m[0] * x + m[1] * y + m[2] * z + m[3];
-    v.y = m[4] * x + m[5] * y + m[6] * z + m[7];
-    v.z = m[8] * x + m[9] * y + m[10] * z + m[11];
-    return v;
-}
+C3DVector& operator*=(C3DVector& v, const C4x4Matrix& matrix) { return transformInPlace(v, matrix.m); }
 
 C3DVector operator*(const C3DVector& v, const C4x4Matrix& matrix) {
     C3DVector result(v);

@@ -1,8 +1,7 @@
 // Faces of the normal channels: assignment, centre and the list's element hooks.
 #include "3d/geometry/NormalFaceList.h"
 
-#include <new>
-
+#include "3d/geometry/ElementHooks.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/PointList.h"
 #include "platform/core/Archive.h"
@@ -38,19 +37,7 @@ CNormalFaceList::CNormalFaceList(int elementSize) : CFaceList(elementSize) {}
 
 CNormalFaceList::~CNormalFaceList() { CFaceList::RemoveAll(); }
 
-void CNormalFaceList::ConstructElement(void* element) {
-    if (element) new (element) CNormalFace;
-}
-
-void CNormalFaceList::DestructElement(void* element) {
-    if (element) static_cast<CNormalFace*>(element)->~CNormalFace();
-}
-
-void CNormalFaceList::CopyElement(void* destination, const void* source) {
-    if (destination && source && destination != source)
-        *static_cast<CNormalFace*>(destination) = *static_cast<const CNormalFace*>(source);
-}
-
-void CNormalFaceList::SerializeElement(CArchive& ar, void* element) {
-    if (element) static_cast<CNormalFace*>(element)->Serialize(ar);
-}
+void CNormalFaceList::ConstructElement(void* element) { ConstructElementAs<CNormalFace>(element); }
+void CNormalFaceList::DestructElement(void* element) { DestructElementAs<CNormalFace>(element); }
+void CNormalFaceList::CopyElement(void* destination, const void* source) { CopyElementAs<CNormalFace>(destination, source); }
+void CNormalFaceList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<CNormalFace>(ar, element); }

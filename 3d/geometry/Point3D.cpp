@@ -213,6 +213,11 @@ double C3DVector::Length() const {
     return std::sqrt(sum);  // float overload: the length stays single precision
 }
 
+double C3DVector::NormalizedDot(const C3DVector& w) const {
+    const double product = Length2() * w.Length2();
+    return product != 0.0 ? (*this * w) / std::sqrt(product) : 0.0;
+}
+
 void C3DVector::Normalize() {
     const double length = Length();
     if (length != 0.0) *this /= length;

@@ -103,6 +103,8 @@ public:
 
     double Length2() const;
     double Length() const;
+    // this . w / sqrt(|this|^2 |w|^2), the cosine between the two; 0 when either is null.
+    double NormalizedDot(const C3DVector& w) const;
     int IsNull() const { return x == 0.0f && y == 0.0f && z == 0.0f ? 1 : 0; }
     // A null vector stays null.
     void Normalize();

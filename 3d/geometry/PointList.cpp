@@ -3,11 +3,11 @@
 #include "3d/geometry/PointList.h"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "3d/geometry/AssociationMap.h"
 #include "3d/geometry/Edge.h"
+#include "3d/geometry/ElementHooks.h"
 #include "3d/geometry/Face.h"
 #include "3d/geometry/FaceList.h"
 #include "3d/geometry/FaceList3D.h"
@@ -167,45 +167,26 @@ void CPointList::Serialize(CArchive& ar) {
 
 // ---------------------------------------------------------------- element hooks
 
-namespace {
-
-template <typename POINT>
-void constructPoint(void* element) {
-    if (element) new (element) POINT;
-}
-
-template <typename POINT>
-void destructPoint(void* element) {
-    if (element) static_cast<POINT*>(element)->~POINT();
-}
-
-template <typename POINT>
-void copyPoint(void* target, const void* source) {
-    *static_cast<POINT*>(target) = *static_cast<const POINT*>(source);
-}
-
-}  // namespace
-
 C2DPointList::C2DPointList(int elementSize) : CPointList(elementSize) {}
 C2DPointList::~C2DPointList() { RemoveAll(); }
-void C2DPointList::ConstructElement(void* element) { constructPoint<C2DPoint>(element); }
-void C2DPointList::DestructElement(void* element) { destructPoint<C2DPoint>(element); }
-void C2DPointList::CopyElement(void* target, const void* source) { copyPoint<C2DPoint>(target, source); }
-void C2DPointList::SerializeElement(CArchive& ar, void* element) { static_cast<C2DPoint*>(element)->Serialize(ar); }
+void C2DPointList::ConstructElement(void* element) { ConstructElementAs<C2DPoint>(element); }
+void C2DPointList::DestructElement(void* element) { DestructElementAs<C2DPoint>(element); }
+void C2DPointList::CopyElement(void* target, const void* source) { CopyElementAs<C2DPoint>(target, source); }
+void C2DPointList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<C2DPoint>(ar, element); }
 
 C3DPointList::C3DPointList(int elementSize) : CPointList(elementSize) {}
 C3DPointList::~C3DPointList() { RemoveAll(); }
-void C3DPointList::ConstructElement(void* element) { constructPoint<C3DPoint>(element); }
-void C3DPointList::DestructElement(void* element) { destructPoint<C3DPoint>(element); }
-void C3DPointList::CopyElement(void* target, const void* source) { copyPoint<C3DPoint>(target, source); }
-void C3DPointList::SerializeElement(CArchive& ar, void* element) { static_cast<C3DPoint*>(element)->Serialize(ar); }
+void C3DPointList::ConstructElement(void* element) { ConstructElementAs<C3DPoint>(element); }
+void C3DPointList::DestructElement(void* element) { DestructElementAs<C3DPoint>(element); }
+void C3DPointList::CopyElement(void* target, const void* source) { CopyElementAs<C3DPoint>(target, source); }
+void C3DPointList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<C3DPoint>(ar, element); }
 
 C3DVectorList::C3DVectorList(int elementSize) : CPointList(elementSize) {}
 C3DVectorList::~C3DVectorList() { RemoveAll(); }
-void C3DVectorList::ConstructElement(void* element) { constructPoint<C3DVector>(element); }
-void C3DVectorList::DestructElement(void* element) { destructPoint<C3DVector>(element); }
-void C3DVectorList::CopyElement(void* target, const void* source) { copyPoint<C3DVector>(target, source); }
-void C3DVectorList::SerializeElement(CArchive& ar, void* element) { static_cast<C3DVector*>(element)->Serialize(ar); }
+void C3DVectorList::ConstructElement(void* element) { ConstructElementAs<C3DVector>(element); }
+void C3DVectorList::DestructElement(void* element) { DestructElementAs<C3DVector>(element); }
+void C3DVectorList::CopyElement(void* target, const void* source) { CopyElementAs<C3DVector>(target, source); }
+void C3DVectorList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<C3DVector>(ar, element); }
 
 // ---------------------------------------------------------------- C3DPointList
 

@@ -13,16 +13,6 @@
 
 IMPLEMENT_SERIAL(CPointNormalChannel, CChannel, 1)
 
-namespace {
-
-// u . w / sqrt(|u|^2 |w|^2), 0 when that product is 0.
-double normalisedDot(const C3DVector& u, const C3DVector& w) {
-    const double product = u.Length2() * w.Length2();
-    return product != 0.0 ? (u * w) / std::sqrt(product) : 0.0;
-}
-
-}  // namespace
-
 CPointNormalChannel::CPointNormalChannel(UINT id) : CChannel(id) {
     SetType(CHANNEL_POINT_NORMAL);
     SetPointList(CHANNEL_POINT_NORMAL, new C3DVectorList, nullptr, 1);
@@ -85,14 +75,11 @@ void CPointNormalChannel::InitNormals(CGeomInfo* geometry, float angle) {
         const C3DVector* reference = normalOf(around[0]);
         if (!reference) continue;
         C3DVector sum(reference->x, reference->y, reference->z);
-        const double referenceLength2 = reference->Length2();
         for (int j = 1; j < m; ++j) {
             C3DFace* face = faces->ElementAt(around[j]);
             const C3DVector* n = normalOf(around[j]);
             if (!face->IsValid() || !n) continue;
-            const double product = n->Length2() * referenceLength2;
-            const double cos = product != 0.0 ? (*n * *reference) / std::sqrt(product) : 0.0;
-            if (double(cosine) > cos) {
+            if (double(cosine) > n->NormalizedDot(*reference)) {
                 face->SetFlag(FACE_SMOOTH_BREAK, 1);
                 continue;
             }
@@ -137,7 +124,7 @@ void CPointNormalChannel::smoothAroundPoint(int face, int point, const C3DVector
         const int g = around[j];
         if (g == face || !m_pFaces->ElementAt(g)->IsValid()) continue;
         const C3DVector ng = faceNormal(g);
-        if (normalisedDot(nf, ng) >= double(m_smoothCosine)) sum += ng;
+        if (nf.NormalizedDot(ng) >= double(m_smoothCosine)) sum += ng;
     }
     sum.Normalize();
     setOutput(sum);
@@ -152,7 +139,7 @@ UINT CPointNormalChannel::ComputeSmoothNormalByIndex(int face, int point) {
         return NORMAL_SMOOTHED;
     }
     const C3DVector nf = faceNormal(face);
-    if (normalisedDot(nf, np) >= double(m_smoothCosine)) {
+    if (nf.NormalizedDot(np) >= double(m_smoothCosine)) {
         setOutput(np);
         return NORMAL_SMOOTHED;
     }

@@ -1,8 +1,7 @@
 // Faces of texture-coordinate channels: assignment, centre and the list's element hooks.
 #include "3d/geometry/UVWFaceList.h"
 
-#include <new>
-
+#include "3d/geometry/ElementHooks.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/UVWPointList.h"
 #include "platform/core/Archive.h"
@@ -38,19 +37,7 @@ CUVWFaceList::CUVWFaceList(int elementSize) : CFaceList(elementSize) {}
 
 CUVWFaceList::~CUVWFaceList() { RemoveAll(); }
 
-void CUVWFaceList::ConstructElement(void* element) {
-    if (element) new (element) CUVWFace;
-}
-
-void CUVWFaceList::DestructElement(void* element) {
-    if (element) static_cast<CUVWFace*>(element)->~CUVWFace();
-}
-
-void CUVWFaceList::CopyElement(void* destination, const void* source) {
-    if (destination && source && destination != source)
-        *static_cast<CUVWFace*>(destination) = *static_cast<const CUVWFace*>(source);
-}
-
-void CUVWFaceList::SerializeElement(CArchive& ar, void* element) {
-    if (element) static_cast<CUVWFace*>(element)->Serialize(ar);
-}
+void CUVWFaceList::ConstructElement(void* element) { ConstructElementAs<CUVWFace>(element); }
+void CUVWFaceList::DestructElement(void* element) { DestructElementAs<CUVWFace>(element); }
+void CUVWFaceList::CopyElement(void* destination, const void* source) { CopyElementAs<CUVWFace>(destination, source); }
+void CUVWFaceList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<CUVWFace>(ar, element); }

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <new>
 
+#include "3d/geometry/ElementHooks.h"
 #include "3d/geometry/Point3D.h"
 #include "platform/core/Archive.h"
 
@@ -87,18 +87,7 @@ double CUVWPoint::Distance(const CUVWPoint& p, const CUVWPoint& q) {
 CUVWPointList::CUVWPointList(int elementSize) : CPointList(elementSize) {}
 CUVWPointList::~CUVWPointList() { RemoveAll(); }
 
-void CUVWPointList::ConstructElement(void* element) {
-    if (element) new (element) CUVWPoint;
-}
-
-void CUVWPointList::DestructElement(void* element) {
-    if (element) static_cast<CUVWPoint*>(element)->~CUVWPoint();
-}
-
-void CUVWPointList::CopyElement(void* target, const void* source) {
-    if (target && source && target != source) *static_cast<CUVWPoint*>(target) = *static_cast<const CUVWPoint*>(source);
-}
-
-void CUVWPointList::SerializeElement(CArchive& ar, void* element) {
-    if (element) static_cast<CUVWPoint*>(element)->Serialize(ar);
-}
+void CUVWPointList::ConstructElement(void* element) { ConstructElementAs<CUVWPoint>(element); }
+void CUVWPointList::DestructElement(void* element) { DestructElementAs<CUVWPoint>(element); }
+void CUVWPointList::CopyElement(void* target, const void* source) { CopyElementAs<CUVWPoint>(target, source); }
+void CUVWPointList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<CUVWPoint>(ar, element); }

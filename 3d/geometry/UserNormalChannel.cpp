@@ -28,12 +28,6 @@ int positiveModulo(int i, int n) {
     return r < 0 ? r + n : r;
 }
 
-// u . w / sqrt(|u|^2 |w|^2), 0 when that product is 0.
-double normalisedDot(const C3DVector& u, const C3DVector& w) {
-    const double product = u.Length2() * w.Length2();
-    return product != 0.0 ? (u * w) / std::sqrt(product) : 0.0;
-}
-
 // The normals of the geometry faces, each computed on first request. Flat arrays over the
 // face count: the smoothed repair asks for the faces around every repaired corner.
 class FaceNormalCache {
@@ -276,7 +270,7 @@ void CSpecNormalChannel::repairFaces(CGeomInfo* geometry, UINT mode, float angle
         for (int j = 0; j < m; ++j) {
             if (around[j] == face) continue;
             const C3DVector ng = faceNormals->Get(around[j]);
-            if (normalisedDot(nf, ng) >= cosine)
+            if (nf.NormalizedDot(ng) >= cosine)
                 sum += ng;
             else
                 shared = false;

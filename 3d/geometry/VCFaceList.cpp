@@ -1,8 +1,7 @@
 // Faces of vertex-colour channels: assignment, centre and the list's element hooks.
 #include "3d/geometry/VCFaceList.h"
 
-#include <new>
-
+#include "3d/geometry/ElementHooks.h"
 #include "3d/geometry/GeomInfo.h"
 #include "3d/geometry/VCPointList.h"
 #include "platform/core/Archive.h"
@@ -36,19 +35,7 @@ CVCFaceList::CVCFaceList(int elementSize) : CFaceList(elementSize) {}
 
 CVCFaceList::~CVCFaceList() { RemoveAll(); }
 
-void CVCFaceList::ConstructElement(void* element) {
-    if (element) new (element) CVCFace;
-}
-
-void CVCFaceList::DestructElement(void* element) {
-    if (element) static_cast<CVCFace*>(element)->~CVCFace();
-}
-
-void CVCFaceList::CopyElement(void* destination, const void* source) {
-    if (destination && source && destination != source)
-        *static_cast<CVCFace*>(destination) = *static_cast<const CVCFace*>(source);
-}
-
-void CVCFaceList::SerializeElement(CArchive& ar, void* element) {
-    if (element) static_cast<CVCFace*>(element)->Serialize(ar);
-}
+void CVCFaceList::ConstructElement(void* element) { ConstructElementAs<CVCFace>(element); }
+void CVCFaceList::DestructElement(void* element) { DestructElementAs<CVCFace>(element); }
+void CVCFaceList::CopyElement(void* destination, const void* source) { CopyElementAs<CVCFace>(destination, source); }
+void CVCFaceList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<CVCFace>(ar, element); }

@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <new>
 
+#include "3d/geometry/ElementHooks.h"
 #include "platform/core/Archive.h"
 
 IMPLEMENT_SERIAL(CVCPointList, CPointList, 1)
@@ -66,18 +66,7 @@ void CVCPoint::To4DPoint(C4DPoint& out) const {
 CVCPointList::CVCPointList(int elementSize) : CPointList(elementSize) {}
 CVCPointList::~CVCPointList() { RemoveAll(); }
 
-void CVCPointList::ConstructElement(void* element) {
-    if (element) new (element) CVCPoint;
-}
-
-void CVCPointList::DestructElement(void* element) {
-    if (element) static_cast<CVCPoint*>(element)->~CVCPoint();
-}
-
-void CVCPointList::CopyElement(void* target, const void* source) {
-    if (target && source && target != source) *static_cast<CVCPoint*>(target) = *static_cast<const CVCPoint*>(source);
-}
-
-void CVCPointList::SerializeElement(CArchive& ar, void* element) {
-    if (element) static_cast<CVCPoint*>(element)->Serialize(ar);
-}
+void CVCPointList::ConstructElement(void* element) { ConstructElementAs<CVCPoint>(element); }
+void CVCPointList::DestructElement(void* element) { DestructElementAs<CVCPoint>(element); }
+void CVCPointList::CopyElement(void* target, const void* source) { CopyElementAs<CVCPoint>(target, source); }
+void CVCPointList::SerializeElement(CArchive& ar, void* element) { SerializeElementAs<CVCPoint>(ar, element); }

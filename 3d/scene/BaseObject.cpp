@@ -11,14 +11,14 @@
 #include "3d/geometry/PointNormalChannel.h"
 #include "3d/scene/Curve.h"
 #include "3d/scene/Group.h"
+#include "3d/geometry/LibraryText.h"
+#include "3d/scene/NestedRecord.h"
 #include "3d/scene/Object.h"
 #include "3d/scene/ObjectCreator.h"
 #include "3d/scene/Patch.h"
 #include "3d/scene/SceneData.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 
 IMPLEMENT_SERIAL(C3DBaseObject, CObject, 1)
 
@@ -38,9 +38,6 @@ constexpr UINT kFacesChangedBits = 0x10040000;
 constexpr UINT kBoxChangedBits = 0x10020000;
 
 constexpr float kPi = 3.1415927f;
-
-// A box corner handed out or cached: flags, bag (when the source has one) and coordinates.
-void copyBoxPoint(C3DPoint& to, const C3DPoint& from) { to = from; }
 
 [[noreturn]] void refuseRecord(CArchive& ar) { AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName); }
 
@@ -78,10 +75,7 @@ CString C3DBaseObject::GetTypeString() const {
         case OBJECT_KIND_GROUP: id = kTextObjectsGroup; break;
         default: return CString();
     }
-    // The texts are this library's own, whichever module is current.
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&C3DBaseObject::classC3DBaseObject), id, GetThreadUILanguage(), text);
-    return text;
+    return libraryString(id);
 }
 
 // ---------------------------------------------------------------- update bits
@@ -192,20 +186,20 @@ int C3DBaseObject::GetBoundingBox(C3DPoint& minimum, C3DPoint& maximum, int used
     if (usedOnly && m_pFaceList) {
         CGeomInfo info(this);
         const int result = m_pFaceList->GetBoundingBox(&info, m_usedBoxMin, m_usedBoxMax);
-        copyBoxPoint(minimum, m_usedBoxMin);
-        copyBoxPoint(maximum, m_usedBoxMax);
+        minimum = m_usedBoxMin;
+        maximum = m_usedBoxMax;
         return result;
     }
     if (!usedOnly && !IsInvalidate(OBJECT_BOX_OUT_OF_DATE)) {
-        copyBoxPoint(minimum, m_boxMin);
-        copyBoxPoint(maximum, m_boxMax);
+        minimum = m_boxMin;
+        maximum = m_boxMax;
         return 1;
     }
     if (!m_pPointList) return 0;
     m_pPointList->GetBoundingBox(m_boxMin, m_boxMax, static_cast<_POINT_PROPERTIES>(0), 1);
     m_updateFlags &= ~OBJECT_BOX_OUT_OF_DATE;
-    copyBoxPoint(minimum, m_boxMin);
-    copyBoxPoint(maximum, m_boxMax);
+    minimum = m_boxMin;
+    maximum = m_boxMax;
     return 1;
 }
 
@@ -330,10 +324,10 @@ int C3DBaseObject::Copy(C3DBaseObject*& destination, int flags, C3DObjectCreator
 void C3DBaseObject::InheritFlags(C3DBaseObject& destination) const {
     destination.m_properties = m_properties;
     destination.m_updateFlags = m_updateFlags;
-    copyBoxPoint(destination.m_boxMin, m_boxMin);
-    copyBoxPoint(destination.m_boxMax, m_boxMax);
-    copyBoxPoint(destination.m_usedBoxMin, m_usedBoxMin);
-    copyBoxPoint(destination.m_usedBoxMax, m_usedBoxMax);
+    destination.m_boxMin = m_boxMin;
+    destination.m_boxMax = m_boxMax;
+    destination.m_usedBoxMin = m_usedBoxMin;
+    destination.m_usedBoxMax = m_usedBoxMax;
     destination.m_smoothAngle = m_smoothAngle;
     destination.m_faceMode = m_faceMode;
     destination.m_globalUVWChannel = m_globalUVWChannel;
@@ -412,14 +406,7 @@ void C3DBaseObject::LoadRecord(CArchive& ar) {
     }
     ar >> m_globalUVWChannel >> m_globalVCChannel >> m_globalVCWeight;
     m_pChannels->Serialize(ar);
-    // The bag reports damage as a file exception; inside an object record it is a damaged
-    // archive.
-    try {
-        m_customData.Serialize(ar);
-    } catch (CFileException* e) {
-        e->Delete();
-        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-    }
+    readNestedRecord(m_customData, ar);
 
     // Faces that name a point beyond the list are removed, as the scene's check-out does;
     // channels that no longer run parallel to the faces are out of date.

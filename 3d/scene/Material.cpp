@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "3d/scene/SceneData.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
 
@@ -27,10 +28,6 @@ UINT takeMaterialID() {
 void raiseMaterialIDPast(UINT id) {
     if (id >= gNextMaterialID) gNextMaterialID = id + 1;
 }
-
-// The scene's process-wide smooth angle (read from the profile at library start) is not
-// part of the library yet; until it is, its default of 30 degrees applies.
-float globalSmoothAngle() { return 30.0f * kPi / 180.0f; }
 
 float clampedFactor(float factor) { return factor > 1.0f ? 1.0f : factor; }
 
@@ -107,7 +104,7 @@ void C3DMaterial::SetSmoothAngle(float angle) {
     if (degrees >= 0.0f && degrees <= 180.0f) m_smoothAngle = angle;
 }
 
-float C3DMaterial::GetSmoothAngle() const { return m_smoothAngle == -1.0f ? globalSmoothAngle() : m_smoothAngle; }
+float C3DMaterial::GetSmoothAngle() const { return m_smoothAngle == -1.0f ? GlobalSceneData.smoothAngle : m_smoothAngle; }
 
 CMaterialMap*& C3DMaterial::slotOf(MapType type) {
     switch (type) {

@@ -2,9 +2,8 @@
 // image itself is found and read on first use by the image loading of the map.
 #include "3d/scene/MaterialMap.h"
 
+#include "3d/geometry/LibraryText.h"
 #include "platform/core/Archive.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 #include "tools/foundation/FileInfo.h"
 
 IMPLEMENT_DYNAMIC(CMaterialMap, CObject)
@@ -12,13 +11,6 @@ IMPLEMENT_DYNAMIC(CMaterialMap, CObject)
 namespace {
 
 constexpr UINT kTextUnnamedMaterial = 9309;
-
-// The texts are this library's own, whichever resource module is current.
-CString libraryString(UINT id) {
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&kTextUnnamedMaterial), id, GetThreadUILanguage(), text);
-    return text;
-}
 
 // A read map retries its file unless the file was known to hold nothing usable.
 UINT loadStateAfterRead(UINT stored) { return stored == MAP_NO_IMAGE ? MAP_NO_IMAGE : MAP_NOT_LOADED; }

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "3d/geometry/LibraryText.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 
 IMPLEMENT_SERIAL(CMaterials, CObject, 1)
 
@@ -20,13 +19,6 @@ constexpr UINT kTextDefaultMaterial = 9262;
 
 // An archived material takes at least a class reference and the shortest record.
 constexpr ULONGLONG kMinimumArchivedMaterial = 2 + C3DMaterial::kMinimumArchiveSize;
-
-// The texts are this library's own, whichever resource module is current.
-CString libraryString(UINT id) {
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&kTextDefaultMaterial), id, GetThreadUILanguage(), text);
-    return text;
-}
 
 CString numbered(const CString& name, UINT n) { return name + CString(std::to_string(n).c_str()); }
 

@@ -64,6 +64,14 @@ bool cornersInside(const CFace& face, int pointCount) {
     return true;
 }
 
+// The ids of the set, in the set's order.
+std::vector<UINT> idsOf(const CHashTable<unsigned int>& set) {
+    std::vector<UINT> ids;
+    ids.reserve(set.GetCount());
+    for (UINT pos = set.GetFirst(); pos != hash_detail::kNoPosition;) ids.push_back(set.GetNext(pos));
+    return ids;
+}
+
 // The texture channel of the map: the object's channel of the map's id, or one made now
 // from the map's projection (flagged derived, its id given to the map). 0 when there is
 // none; channel ids start at 0, so success travels apart from the id.
@@ -197,8 +205,7 @@ int C3DBaseObject::GenerateUVW(CMaterials* materials, int keep) {
     CHashTable<unsigned int>* used = GetMaterialsHash();
     if (!used || used->GetCount() == 0 || !materials) return 0;
     // The ids first: generating a channel must not walk a set that may be rebuilt.
-    std::vector<UINT> ids;
-    for (UINT pos = used->GetFirst(); pos != 0xFFFFFFFFu;) ids.push_back(used->GetNext(pos));
+    const std::vector<UINT> ids = idsOf(*used);
 
     int kept = 0;
     for (UINT materialID : ids) {
@@ -237,7 +244,7 @@ CChannel* C3DBaseObject::MakeGlobalChannel(CHashTable<CMapChannelID>*& pairs, _C
 
     // The channel of each material: the first pair of the set's order that names it.
     CHashMap<UINT, UINT, UINT> channelOfMaterial;
-    for (UINT pos = pairs->GetFirst(); pos != 0xFFFFFFFFu;) {
+    for (UINT pos = pairs->GetFirst(); pos != hash_detail::kNoPosition;) {
         const CMapChannelID& pair = pairs->GetNext(pos);
         UINT known = 0;
         if (!channelOfMaterial.Find(pair.materialID, known)) channelOfMaterial.Insert(pair.materialID, pair.channelID);
@@ -258,11 +265,9 @@ CChannel* C3DBaseObject::MakeGlobalChannel(CHashTable<CMapChannelID>*& pairs, _C
         if (!source || source->GetType() != UINT(type) || !sourceFaces || !sourceValues) continue;
         const CFace* sourceFace = sourceFaces->ElementAt(f);
         if (!sourceFace || !sourceFace->IsValid()) continue;
+        if (!cornersInside(*sourceFace, sourceValues->GetSize())) continue;
         int n = 0;
         const int* corners = sourceFace->GetData(n);
-        bool inside = true;
-        for (int k = 0; k < n && inside; ++k) inside = corners[k] >= 0 && corners[k] < sourceValues->GetSize();
-        if (!inside) continue;
 
         faces->ElementAt(f)->SetSize(n);
         CFace* target = faces->ElementAt(f);
@@ -291,8 +296,7 @@ int C3DBaseObject::GlobalizeChannels(CMaterials* materials, int removeSources) {
     if (!used || used->GetCount() == 0 || !m_pFaceList || IsFlagSet(OBJECT_EMPTY) || !materials) return 0;
     const CChannel* global = m_pChannels->GetChannelByID(m_globalUVWChannel);
     if (global && !global->IsFlagSet(CHANNEL_OUT_OF_DATE)) return 0;
-    std::vector<UINT> ids;
-    for (UINT pos = used->GetFirst(); pos != 0xFFFFFFFFu;) ids.push_back(used->GetNext(pos));
+    const std::vector<UINT> ids = idsOf(*used);
 
     CMapChannelGroups groups;
     for (UINT materialID : ids) {
@@ -307,7 +311,7 @@ int C3DBaseObject::GlobalizeChannels(CMaterials* materials, int removeSources) {
     CChannel* channel = MakeGlobalChannel(diffuse, CHANNEL_UVW);
     if (!channel) return 0;
     if (removeSources)
-        for (UINT pos = diffuse->GetFirst(); pos != 0xFFFFFFFFu;) m_pChannels->RemoveChannelByID(diffuse->GetNext(pos).channelID);
+        for (UINT pos = diffuse->GetFirst(); pos != hash_detail::kNoPosition;) m_pChannels->RemoveChannelByID(diffuse->GetNext(pos).channelID);
     m_pChannels->AddChannel(channel);
     m_globalUVWChannel = channel->GetChannelID();
     m_updateFlags |= OBJECT_VIEW_OUT_OF_DATE;

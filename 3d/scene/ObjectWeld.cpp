@@ -20,9 +20,8 @@
 #include "3d/geometry/UVWChannel.h"
 #include "3d/geometry/VCChannel.h"
 #include "3d/scene/BaseObject.h"
+#include "3d/geometry/LibraryText.h"
 #include "3d/scene/WeldGrid.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 #include "tools/foundation/HashMap.h"
 #include "tools/foundation/Progress.h"
 
@@ -38,13 +37,6 @@ constexpr UINT kSeamChannelTypes = CHANNEL_UVW | CHANNEL_VC | CHANNEL_SPEC_NORMA
 constexpr float kNormalBreakAngle = 0.17453294f;
 // Points between two reports of the grouping pass.
 constexpr int kProgressPeriod = 100;
-
-CString libraryText(UINT id) {
-    static const int anchor = 0;
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&anchor), id, GetThreadUILanguage(), text);
-    return text;
-}
 
 // Marks the seams of the channels on the points of the bundle (they were cleared before).
 void markSeams(CGeomInfo& info, const CDependentChannels& channels, UINT types) {
@@ -132,8 +124,8 @@ int C3DBaseObject::Weld3DPoints(float distance, int& removedPoints, int& removed
     const int formerFaces = m_pFaceList->GetSize();
 
     ProcessProgressInfo progress;
-    progress.title = libraryText(kTextMerging);
-    progress.message = libraryText(kTextMergingPoints);
+    progress.title = libraryString(kTextMerging);
+    progress.message = libraryString(kTextMergingPoints);
     progress.position = 0;
     progress.maximum = 100;
     progressCallCallback(PROGRESS_TITLE | PROGRESS_MESSAGE, progress);

@@ -9,24 +9,19 @@
 #include <vector>
 
 #include "3d/geometry/DependentChannels.h"
-#include "3d/geometry/FaceList3D.h"
 #include "3d/geometry/Matrix.h"
-#include "3d/geometry/PointList.h"
 #include "3d/scene/BaseObject.h"
 #include "3d/scene/Group.h"
 #include "3d/scene/Keys.h"
 #include "3d/scene/Material.h"
 #include "3d/scene/MaterialMap.h"
 #include "3d/scene/Object.h"
+#include "3d/scene/ObjectCreator.h"
 #include "3d/scene/Patch.h"
 #include "3d/scene/SceneData.h"
 #include "tools/foundation/FileInfo.h"
 
 namespace {
-
-C3DSceneNode* asSceneNode(CTreeNode* node) {
-    return node && node->IsKindOf(RUNTIME_CLASS(C3DSceneNode)) ? static_cast<C3DSceneNode*>(node) : nullptr;
-}
 
 bool holdsGroup(const C3DSceneNode* node) {
     const C3DBaseObject* object = node ? node->GetObject() : nullptr;
@@ -339,9 +334,7 @@ void C3DScene::RemoveGroups() {
 }
 
 void C3DScene::Concatenate(const CString& name) {
-    C3DObject* joined = new C3DObject;
-    joined->SetPointList(new C3DPointList(int(sizeof(C3DPoint))));
-    joined->SetFaceList(new C3DFaceList(int(sizeof(C3DFace))));
+    C3DObject* joined = C3DObjectCreator().GetNewPolygonalObject();
     forEachNode(*this, [&](C3DSceneNode& node) {
         C3DBaseObject* object = node.GetObject();
         if (!object || node.IsFlagSet(SCENE_NODE_HIDDEN) || object->IsFlagSet(OBJECT_EMPTY)) return;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "3d/scene/Material.h"
+#include "3d/scene/NestedRecord.h"
 #include "3d/scene/Scene.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exceptions.h"
@@ -27,17 +28,6 @@ CTreeNode* lastChild(CTreeNode* parent) {
 // The first node linked behind last (the parent's first child when last is null).
 CTreeNode* firstAfter(CTreeNode* parent, CTreeNode* last) {
     return last ? CTree::GetRight(last) : CTree::GetChild(parent);
-}
-
-// The bag reports damage as a file exception; inside the scene archive it is a damaged
-// archive.
-void loadBag(CCustomData& bag, CArchive& ar) {
-    try {
-        bag.Serialize(ar);
-    } catch (CFileException* e) {
-        e->Delete();
-        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-    }
 }
 
 // A copied material loses the state bits of the view; a loaded one keeps them.
@@ -64,7 +54,7 @@ void C3DScene::loadArchive(CArchive& ar) {
     if (version != kArchiveVersion) return;
 
     CCustomData bag;
-    loadBag(bag, ar);
+    readNestedRecord(bag, ar);
     auto materials = std::make_unique<CMaterials>();
     materials->Serialize(ar);
 

@@ -14,27 +14,16 @@
 #include "3d/geometry/PointList.h"
 #include "3d/geometry/UserNormalChannel.h"
 #include "3d/scene/BaseObject.h"
+#include "3d/geometry/LibraryText.h"
 #include "3d/scene/Material.h"
 #include "3d/scene/Scene.h"
 #include "3d/scene/SceneOptions.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 #include "tools/foundation/HashMap.h"
 #include "tools/foundation/ResourceText.h"
 
 namespace {
 
 constexpr UINT kTextMaterial = 9266;
-
-CString libraryString(UINT id) {
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&kTextMaterial), id, GetThreadUILanguage(), text);
-    return text;
-}
-
-C3DSceneNode* asSceneNode(CTreeNode* node) {
-    return node && node->IsKindOf(RUNTIME_CLASS(C3DSceneNode)) ? static_cast<C3DSceneNode*>(node) : nullptr;
-}
 
 char16_t foldASCII(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 

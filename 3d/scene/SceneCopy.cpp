@@ -13,10 +13,6 @@
 
 namespace {
 
-C3DSceneNode* asSceneNode(CTreeNode* node) {
-    return node && node->IsKindOf(RUNTIME_CLASS(C3DSceneNode)) ? static_cast<C3DSceneNode*>(node) : nullptr;
-}
-
 // Whether a skip bit of the flags applies to the node.
 bool isSkipped(const C3DSceneNode& node, UINT flags) {
     if ((flags & SCENE_COPY_SKIP_HIDDEN) && node.IsFlagSet(SCENE_NODE_HIDDEN)) return true;

@@ -10,10 +10,10 @@
 #include "3d/geometry/PointList.h"
 #include "3d/scene/BaseObject.h"
 #include "3d/scene/Keys.h"
+#include "3d/geometry/LibraryText.h"
+#include "3d/scene/NestedRecord.h"
 #include "3d/scene/Scene.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Language.h"
-#include "platform/core/ResourceTable.h"
 
 IMPLEMENT_SERIAL(C3DSceneNode, CTreeNode, VERSIONABLE_SCHEMA | 2)
 
@@ -24,20 +24,6 @@ constexpr UINT kSwapMask = 7;
 
 // Every node made in this process takes the next one; never reused.
 constinit UINT s_nextNodeID = 1;
-
-CString unnamedObject() {
-    CString text;
-    LoadResourceString(ModuleHandleFromAddress(&kTextUnnamedObject), kTextUnnamedObject, GetThreadUILanguage(), text);
-    return text;
-}
-
-const C3DSceneNode* asSceneNode(const CTreeNode* node) {
-    return node && node->IsKindOf(RUNTIME_CLASS(C3DSceneNode)) ? static_cast<const C3DSceneNode*>(node) : nullptr;
-}
-
-C3DSceneNode* asSceneNode(CTreeNode* node) {
-    return node && node->IsKindOf(RUNTIME_CLASS(C3DSceneNode)) ? static_cast<C3DSceneNode*>(node) : nullptr;
-}
 
 // Orders the two corners per axis.
 void orderCorners(C3DPoint& minimum, C3DPoint& maximum) {
@@ -96,7 +82,7 @@ void C3DSceneNode::InitNode() {
     m_pObject = nullptr;
     m_flags = 0;
     m_updateFlags = 0;
-    m_name = unnamedObject();
+    m_name = libraryString(kTextUnnamedObject);
 }
 
 void C3DSceneNode::Invalidate(UINT what, int on) {
@@ -281,14 +267,7 @@ void C3DSceneNode::Serialize(CArchive& ar) {
     }
 
     C3DKeyframable keys;
-    // A key's bag reports damage as a file exception; inside a node record it is a damaged
-    // archive.
-    try {
-        keys.Serialize(ar);
-    } catch (CFileException* e) {
-        e->Delete();
-        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-    }
+    readNestedRecord(keys, ar);
     UINT flags = 0, updateFlags = 0, extraValue = 0;
     CString name;
     ar >> flags >> updateFlags >> name >> extraValue;

@@ -135,6 +135,14 @@ private:
     UINT m_extraValue = 0;
 };
 
+// The tree node as a scene node; null for null or a node of another class.
+inline C3DSceneNode* asSceneNode(CTreeNode* node) {
+    return node && node->IsKindOf(RUNTIME_CLASS(C3DSceneNode)) ? static_cast<C3DSceneNode*>(node) : nullptr;
+}
+inline const C3DSceneNode* asSceneNode(const CTreeNode* node) {
+    return node && node->IsKindOf(RUNTIME_CLASS(C3DSceneNode)) ? static_cast<const C3DSceneNode*>(node) : nullptr;
+}
+
 // A capsule of radius r and height h along the axis around the centre: S segments round,
 // R rings on each cap, C divisions of the cylinder between them. The new node, named
 // "Capsule", is added under the scene's root and returned. Null, with nothing added, for a

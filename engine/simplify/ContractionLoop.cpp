@@ -70,10 +70,8 @@ int isChannelFaceValid(CFaceList* faces, int face) {
 int channelCorner(CFaceList* faces, int face, int corner) {
     int n = 0;
     const int* corners = faces->GetIndexStore().GetData(UINT(face), n);
-    return corner < n ? corners[corner] : -1;
+    return corner >= 0 && corner < n ? corners[corner] : -1;
 }
-
-void setChannelCorner(CFaceList* faces, int face, int corner, int value) { faces->SetCornerIndex(face, corner, value); }
 
 void flagRemoved(CFaceList* faces, int face) {
     if (CFace* f = faces ? faces->ElementAt(face) : nullptr) f->SetFlag(FACE_INVALID, 1);
@@ -117,6 +115,27 @@ struct CContractionScratch {
 namespace {
 
 void deleteScratch(CContractionScratch* scratch) { delete scratch; }
+
+// The object's working storage, made at its first use.
+CContractionScratch& scratchOf(ContractionScratchPtr& held) {
+    if (!held) held = ContractionScratchPtr(new CContractionScratch, &deleteScratch);
+    return *held;
+}
+
+// The channel corners of the removed and the kept point on the vanishing faces, as pairs
+// (removed, kept) appended in the order of the faces: where the removed point's channel
+// index goes on the faces that stay.
+void collectChannelPairs(CFaceList* channelFaces, const CFaceList::IndexStore& store, const std::vector<int>& shared,
+                         int removed, int kept, std::vector<IndexPair>& pairs) {
+    for (int f : shared) {
+        if (!isChannelFaceValid(channelFaces, f)) continue;
+        int n = 0;
+        const int* corners = store.GetData(UINT(f), n);
+        const int from = channelCorner(channelFaces, f, cornerOf(corners, n, removed));
+        const int to = channelCorner(channelFaces, f, cornerOf(corners, n, kept));
+        if (from >= 0 && to >= 0) pairs.push_back({from, to});
+    }
+}
 
 // The faces of both points, which a contraction of the two takes away: the removed point's
 // faces that the kept point has too, in the order of a fresh 101-slot set.
@@ -357,8 +376,7 @@ unsigned int C3DExtObject::ReplacePointInFaceList(unsigned int removed, unsigned
     const int r = int(removed);
     const int k = int(kept);
     if (!faces || !points || r == k || r < 0 || k < 0 || r >= points->GetSize() || k >= points->GetSize()) return 0;
-    if (!m_pLoopScratch) m_pLoopScratch = ContractionScratchPtr(new CContractionScratch, &deleteScratch);
-    CContractionScratch& s = *m_pLoopScratch;
+    CContractionScratch& s = scratchOf(m_pLoopScratch);
     const UINT mode = m_mode;
     CTrackContractions* history = (mode & OPTIMIZE_RECORD_HISTORY) ? m_pHistory : nullptr;
 
@@ -404,18 +422,7 @@ unsigned int C3DExtObject::ReplacePointInFaceList(unsigned int removed, unsigned
     s.texturePairs.clear();
     for (TextureChannelLists& channel : s.textures) {
         channel.firstPair = s.texturePairs.size();
-        if (channel.faces) {
-            for (int f : s.sharedFaces) {
-                if (!isChannelFaceValid(channel.faces, f)) continue;
-                int n = 0;
-                const int* corners = store.GetData(UINT(f), n);
-                const int cr = cornerOf(corners, n, r);
-                const int ck = cornerOf(corners, n, k);
-                const int ur = channelCorner(channel.faces, f, cr);
-                const int uk = channelCorner(channel.faces, f, ck);
-                if (cr >= 0 && ck >= 0 && ur >= 0 && uk >= 0) s.texturePairs.push_back({ur, uk});
-            }
-        }
+        collectChannelPairs(channel.faces, store, s.sharedFaces, r, k, s.texturePairs);
         channel.pairCount = s.texturePairs.size() - channel.firstPair;
     }
 
@@ -428,15 +435,7 @@ unsigned int C3DExtObject::ReplacePointInFaceList(unsigned int removed, unsigned
         if (pr->IsFlagSet(POINT_NORMAL_BREAK)) {
             pk->SetFlag(POINT_NORMAL_BREAK, 1);
         } else if (!pk->IsFlagSet(POINT_NORMAL_BREAK) && (mode & OPTIMIZE_ENDS_ONLY)) {
-            for (int f : s.sharedFaces) {
-                if (!isChannelFaceValid(normalFaces, f)) continue;
-                int n = 0;
-                const int* corners = store.GetData(UINT(f), n);
-                const int nr = channelCorner(normalFaces, f, cornerOf(corners, n, r));
-                const int nk = channelCorner(normalFaces, f, cornerOf(corners, n, k));
-                if (cornerOf(corners, n, r) >= 0 && cornerOf(corners, n, k) >= 0 && nr >= 0 && nk >= 0)
-                    s.normalPairs.push_back({nr, nk});
-            }
+            collectChannelPairs(normalFaces, store, s.sharedFaces, r, k, s.normalPairs);
         }
     }
 
@@ -481,7 +480,7 @@ unsigned int C3DExtObject::ReplacePointInFaceList(unsigned int removed, unsigned
                 const IndexPair& pair = s.texturePairs[p];
                 const CUVWPoint* from = channel.points->ElementAt(pair.from);
                 if (!from || from->u != at->u || from->v != at->v || from->w != at->w) continue;
-                setChannelCorner(channel.faces, f, corner, pair.to);
+                channel.faces->SetCornerIndex(f, corner, pair.to);
                 if (history) {
                     CTrackChannel* cell = history->AddChannelCell(TRACK_TEXTURE_COORDINATES);
                     cell->SetSubCode(TRACK_CORNER_0 + corner);
@@ -505,7 +504,7 @@ unsigned int C3DExtObject::ReplacePointInFaceList(unsigned int removed, unsigned
                 }
             }
             if (best) {
-                setChannelCorner(normalFaces, f, corner, best->to);
+                normalFaces->SetCornerIndex(f, corner, best->to);
                 if (history) {
                     CTrackChannel* cell = history->AddChannelCell(TRACK_SPECIFIED_NORMALS);
                     cell->SetSubCode(TRACK_CORNER_0 + corner);
@@ -725,8 +724,7 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
     AdviseHugePages(m_records.data(), m_records.size() * sizeof(CContractionCost));
     AdviseHugePages(m_heap.GetMemory(), m_heap.GetMemorySize());
     AdviseHugePages(m_pairIndex.GetMemory(), m_pairIndex.GetMemorySize());
-    if (!m_pLoopScratch) m_pLoopScratch = ContractionScratchPtr(new CContractionScratch, &deleteScratch);
-    CContractionScratch& scratch = *m_pLoopScratch;
+    CContractionScratch& scratch = scratchOf(m_pLoopScratch);
     scratch.freeHead = -1;
     RecordPool pool(m_records, scratch.freeHead);
     CTrackContractions* history = (m_mode & OPTIMIZE_RECORD_HISTORY) ? m_pHistory : nullptr;
@@ -740,9 +738,25 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         faces.GetFacesConnectedToPoint(p, n);
         return n > 0;
     };
+    // visit(neighbour) for every optimizable corner but the point itself of the point's
+    // faces, in the order of the walk: a neighbour shows once per face it shares.
+    auto forEachNeighbour = [&](int point, auto&& visit) {
+        int n = 0;
+        const int* around = faces.GetFacesConnectedToPoint(point, n);
+        for (int i = 0; i < n; ++i) {
+            int m = 0;
+            const int* c = store.GetData(UINT(around[i]), m);
+            for (int k = 0; k < m && k < 3; ++k)
+                if (c[k] != point && isOptimizable(c[k])) visit(c[k]);
+        }
+    };
     // Each neighbour of a point once: a neighbour shows in two faces of a manifold, and
     // only optimizable points have pairs. A ring beyond the room is just not deduplicated.
     NeighbourRing ring;
+    auto gatherRing = [&](int point) {
+        ring.Clear();
+        forEachNeighbour(point, [&ring](int neighbour) { ring.Add(neighbour); });
+    };
     // The records of the pairs around a point leave the heap and the index, in the order in
     // which a walk of the point's faces first meets their neighbours (the heap's layout
     // depends on it). The neighbours are gathered first and the memory of their index
@@ -755,15 +769,7 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         pool.Release(record);
     };
     auto takeOutAround = [&](int point) {
-        ring.Clear();
-        int n = 0;
-        const int* around = faces.GetFacesConnectedToPoint(point, n);
-        for (int i = 0; i < n; ++i) {
-            int m = 0;
-            const int* c = store.GetData(UINT(around[i]), m);
-            for (int k = 0; k < m && k < 3; ++k)
-                if (c[k] != point && isOptimizable(c[k])) ring.Add(c[k]);
-        }
+        gatherRing(point);
         const int met = ring.GetCount();
         for (int i = 0; i < met; ++i) m_pairIndex.PrefetchSlot(ring[i], point);
         for (int i = 0; i < met; ++i) m_pairIndex.PrefetchRecord(ring[i], point);
@@ -774,12 +780,7 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         if (!ring.IsFull()) return;
         // A neighbourhood beyond the ring's room: the rest in the walk's order (the ones
         // already taken out are no longer found).
-        for (int i = 0; i < n; ++i) {
-            int m = 0;
-            const int* c = store.GetData(UINT(around[i]), m);
-            for (int k = 0; k < m && k < 3; ++k)
-                if (c[k] != point && isOptimizable(c[k])) takeOut(c[k], point);
-        }
+        forEachNeighbour(point, [&](int neighbour) { takeOut(neighbour, point); });
     };
 
     int twinPending = 0;
@@ -877,40 +878,26 @@ int C3DExtObject::Optimize(double ratio, int& cancelled) {
         steps -= pointTarget ? 1 + (long long)(m_removedPoints - countedBefore) : (long long)facesRemoved;
 
         // The pairs of the kept point, costed anew one generation on.
-        ring.Clear();
-        int n = 0;
-        const int* around = faces.GetFacesConnectedToPoint(kept, n);
-        for (int i = 0; i < n; ++i) {
-            int m = 0;
-            const int* c = store.GetData(UINT(around[i]), m);
-            for (int k = 0; k < m && k < 3; ++k)
-                if (c[k] != kept && isOptimizable(c[k])) ring.Add(c[k]);
-        }
+        gatherRing(kept);
         prefetchNeighbourhoods(ring, points, faces);
         ring.Clear();
-        for (int i = 0; i < n; ++i) {
-            int m = 0;
-            const int* c = store.GetData(UINT(around[i]), m);
-            for (int k = 0; k < m && k < 3; ++k) {
-                const int other = c[k];
-                if (other == kept || !isOptimizable(other)) continue;
-                // Every pair of the kept point left the index above, so only a neighbour the
-                // full ring cannot tell apart may already have been costed here.
-                const int met = ring.Add(other);
-                if (met == NeighbourRing::kMetBefore || (met == NeighbourRing::kUntracked && m_pairIndex.IsFound(other, kept)))
-                    continue;
-                CContractionCost* record = pool.Take();
-                // An exact index always leaves a record for every pair taken out.
-                assert(record && "no free record for a pair costed again");
-                if (!record) continue;
-                record->a = std::min(other, kept);
-                record->b = std::max(other, kept);
-                ComputePairCost(points, faces, record);
-                record->flags = CInitialCost::NextGenerationFlags(poppedFlags, record->flags);
-                m_heap.Insert(record);
-                m_pairIndex.Insert(record);
-            }
-        }
+        forEachNeighbour(kept, [&](int other) {
+            // Every pair of the kept point left the index above, so only a neighbour the
+            // full ring cannot tell apart may already have been costed here.
+            const int met = ring.Add(other);
+            if (met == NeighbourRing::kMetBefore || (met == NeighbourRing::kUntracked && m_pairIndex.IsFound(other, kept)))
+                return;
+            CContractionCost* record = pool.Take();
+            // An exact index always leaves a record for every pair taken out.
+            assert(record && "no free record for a pair costed again");
+            if (!record) return;
+            record->a = std::min(other, kept);
+            record->b = std::max(other, kept);
+            ComputePairCost(points, faces, record);
+            record->flags = CInitialCost::NextGenerationFlags(poppedFlags, record->flags);
+            m_heap.Insert(record);
+            m_pairIndex.Insert(record);
+        });
 #ifndef NDEBUG
         checkAround(faces, points, m_pairIndex, kept, removed);
 #endif

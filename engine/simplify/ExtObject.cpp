@@ -39,7 +39,6 @@ C3DExtObject::~C3DExtObject() { CleanObject(); }
 void C3DExtObject::InitObject() {
     m_pOptimizedPoints = nullptr;
     m_pOptimizedFaces = nullptr;
-    m_pOptimizedChannels = nullptr;
     m_pInitialFaces = nullptr;
     m_pInitialPoints = nullptr;
     m_pSymetryMap = nullptr;
@@ -203,11 +202,7 @@ void C3DExtObject::Refresh() {
 }
 
 void C3DExtObject::RefreshAfterUnlock() {
-    if (m_lockCount >= 1 || m_mode == 0) return;
-    if (!(m_state & EXT_INITIALIZED))
-        InitOptimization(0);
-    else if (!(m_state & EXT_COST_LIST_READY))
-        PrepareRemovePair(0);
+    if (m_mode != 0) Refresh();
 }
 
 void C3DExtObject::LockInitialization() { ++m_lockCount; }
@@ -303,13 +298,6 @@ int C3DExtObject::SetWorkOnCopy(int on) {
 
 // ---------------------------------------------------------------- the mode word
 
-namespace {
-
-// The result of one option step of SetOptimizeMode (5, ...).
-enum OptionResult { OPTION_REFUSED = 0, OPTION_APPLIED = 1 };
-
-}  // namespace
-
 int C3DExtObject::SetOptimizeMode(OptimizerNewState how, _OPTIMIZE_MODE bit, int on) {
     const UINT bits = UINT(bit);
     // Bit 8 never changes without its lists.
@@ -345,7 +333,6 @@ int C3DExtObject::SetOptimizeMode(OptimizerNewState how, _OPTIMIZE_MODE bit, int
             return 0;
     }
 
-    OptionResult result = OPTION_APPLIED;
     const UINT before = m_mode;
     switch (bits) {
         case OPTIMIZE_BORDER_REDUCE:
@@ -416,10 +403,8 @@ int C3DExtObject::SetOptimizeMode(OptimizerNewState how, _OPTIMIZE_MODE bit, int
             ClearState(EXT_COST_LIST_READY);
             break;
         default:
-            result = OPTION_REFUSED;
-            break;
+            return 0;
     }
-    if (result == OPTION_REFUSED) return 0;
     ClearState(EXT_COST_LIST_READY);
     Refresh();
     return 1;
@@ -621,18 +606,20 @@ void C3DExtObject::ShowSelectedFaces(int show) {
 
 // ---------------------------------------------------------------- counts
 
+int C3DExtObject::canCount() const { return IsOptimizable() && (m_state & EXT_SELECTION_MARKED) ? 1 : 0; }
+
 UINT C3DExtObject::GetInitialRemovableFacesNumber() const {
-    if (!IsOptimizable() || !(m_state & EXT_SELECTION_MARKED)) return 0;
+    if (!canCount()) return 0;
     return m_initialRemovableFaces;
 }
 
 UINT C3DExtObject::GetRemovedPointsNumber() const {
-    if (!IsOptimizable() || !(m_state & EXT_SELECTION_MARKED)) return 0;
+    if (!canCount()) return 0;
     return m_removedPoints;
 }
 
 UINT C3DExtObject::GetRemovableFacesNumber() const {
-    if (!IsOptimizable() || !(m_state & EXT_SELECTION_MARKED)) return 0;
+    if (!canCount()) return 0;
     if (!m_pOptimizedFaces || !m_pOptimizedPoints) return 0;
     const CFaceList::IndexStore& store = m_pOptimizedFaces->GetIndexStore();
     const CExtPointList& points = *m_pOptimizedPoints;
@@ -657,7 +644,7 @@ UINT C3DExtObject::GetRemovableFacesNumber() const {
 }
 
 UINT C3DExtObject::GetInitialRemovablePointsNumber() const {
-    if (!IsOptimizable() || !(m_state & EXT_SELECTION_MARKED)) return 0;
+    if (!canCount()) return 0;
     if (!m_pOptimizedPoints) return 0;
     return UINT(m_pOptimizedPoints->GetNumberOfPoints(POINT_OPTIMIZABLE, 1));
 }

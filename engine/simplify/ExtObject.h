@@ -198,7 +198,11 @@ public:
     // Cleans the initial object, notes whether it is all triangles and marks its border
     // points; once per EXT_OBJECT_PREPARED. Always 1.
     int CleanAndPrepareObject();
-    static _MOVE_FACTOR GetPointMoveFactor(const C3DExtPoint* point);
+    // Defined here: the pair cost asks it for both ends of every pair.
+    static _MOVE_FACTOR GetPointMoveFactor(const C3DExtPoint* point) {
+        if (!point || !point->IsFlagSet(POINT_BORDER)) return MOVE_FACTOR_INTERIOR;
+        return point->IsFlagSet(POINT_INNER_EDGE) ? MOVE_FACTOR_BORDER_INNER : MOVE_FACTOR_BORDER_ONLY;
+    }
     // The quadrics of the initial points from the planes of the faces (the triangulated copy
     // of the initial faces).
     void InitPointsQuadric(C3DFaceList& faces);
@@ -317,6 +321,8 @@ protected:
     int m_contractedInPlace = 0;
 
 private:
+    // 1 while the counts mean something: the node may be optimized and the selection is marked.
+    int canCount() const;
     void releaseOwnOptimizedLists();
     void noteDisplayChange();
 };

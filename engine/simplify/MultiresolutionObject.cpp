@@ -16,16 +16,13 @@
 #include "engine/simplify/SceneOptimizer.h"
 #include "engine/simplify/TrackContractions.h"
 #include "engine/simplify/ZentrimEngine.h"
-#include "tools/foundation/ResourceText.h"
 
 IMPLEMENT_SERIAL(CMultiresolutionObject, C3DObject, 1)
 
 namespace {
 
-constexpr UINT kTextInitializingDynamic = 3133;  // "Initializing dynamic optimization on %s"
 // How often the extraction reports its position and polls for cancel, in contractions.
 constexpr int kExtractionPollInterval = 3000;
-
 
 // The replay only toggles face flags and overwrites corners in place: it reaches both
 // without binding a face handle to its corners, which would touch the face record, the
@@ -321,8 +318,8 @@ CMultiresolutionObject* C3DExtObject::GetMultiresolutionObject(int& cancelled) {
     CSceneOptimizer* optimizer = m_pOptimizer;
     if (optimizer)
         optimizer->SetProgressStatus(ZENTRIM_PROGRESS_MULTIRESOLUTION,
-                                     FormatString(LoadEngineString(kTextInitializingDynamic).GetString(),
-                                                  m_pNode ? m_pNode->GetName() : CString()));
+                                     FormatEngineString(CSceneOptimizer::kTextMultiresolution,
+                                                        m_pNode ? m_pNode->GetName() : CString()));
 
     CMultiresolutionObject* result = new CMultiresolutionObject(this);
     C3DPointList* points = new C3DPointList;
@@ -347,12 +344,11 @@ CMultiresolutionObject* C3DExtObject::GetMultiresolutionObject(int& cancelled) {
     const int sourceFaceCount = m_pOptimizedFaces->GetSize();
     const int sourcePointCount = m_pOptimizedPoints->GetSize();
     int minFaces = 0;
-    for (int i = 0; i < sourceFaceCount; ++i)
-        if (!m_pOptimizedFaces->ElementAt(i)->IsFlagSet(FACE_INVALID)) ++minFaces;
     std::vector<unsigned char> used(size_t(sourcePointCount), 0);
     for (int i = 0; i < sourceFaceCount; ++i) {
         const C3DFace* face = m_pOptimizedFaces->ElementAt(i);
         if (face->IsFlagSet(FACE_INVALID)) continue;
+        ++minFaces;
         for (int k = 0; k < face->GetSize(); ++k) {
             const int corner = face->GetAt(k);
             if (corner >= 0 && corner < sourcePointCount) used[size_t(corner)] = 1;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr UINT kSymmetryModes = OPTIMIZE_SYMMETRY_XY | OPTIMIZE_SYMMETRY_XZ | OPTIMIZE_SYMMETRY_YZ;
-
 bool isExcluded(const CHashTable<unsigned int>& excluded, const C3DFace& face) {
     return excluded.GetCount() && excluded.IsFound(face.GetMaterialID());
 }
@@ -32,7 +30,7 @@ void C3DExtObject::SetSelectedPoints(CExtPointList& points, C3DFaceList& faces) 
     }
     const bool freezeNormalBreaks =
         (mode & (OPTIMIZE_KEEP_NORMALS | OPTIMIZE_NORMAL_FREEZE)) == (OPTIMIZE_KEEP_NORMALS | OPTIMIZE_NORMAL_FREEZE);
-    const bool symmetric = (mode & kSymmetryModes) != 0;
+    const bool symmetric = (mode & OPTIMIZE_SYMMETRY_ALL) != 0;
     const int count = points.GetSize();
     for (int i = 0; i < count; ++i) {
         C3DExtPoint* p = points[i];
@@ -142,7 +140,7 @@ void C3DExtObject::PrepareRemovePair(int force) {
     InitUVWFlags();
     InitVCFlags();
     InitNormalFlags();
-    if (m_mode & kSymmetryModes) {
+    if (m_mode & OPTIMIZE_SYMMETRY_ALL) {
         InitSymetryMap();
         // The working map is consumed by the loop's twins; it starts as the whole map.
         if (m_pSymetryMap)

@@ -30,12 +30,6 @@ constexpr double kTotalCompactnessFloor = 0.5;
 
 float costAt(const CSymMatrix& q, float x, float y, float z) { return float(q.Evaluate(double(x), double(y), double(z))); }
 
-int moveFactorOf(const C3DExtPoint& p) {
-    const UINT flags = p.GetFlags();
-    if (!(flags & POINT_BORDER)) return MOVE_FACTOR_INTERIOR;
-    return (flags & POINT_INNER_EDGE) ? MOVE_FACTOR_BORDER_INNER : MOVE_FACTOR_BORDER_ONLY;
-}
-
 // The vector arithmetic of C3DVector, inline: differences, cross and dot products and sums
 // of squares in float, lengths as the float square root.
 struct Vec {
@@ -244,8 +238,8 @@ void C3DExtObject::ComputePairCost(CExtPointList& points, C3DFaceList& faces, CI
     C3DPoint p;
     if (mode & OPTIMIZE_BORDER_PROTECT) {
         // The end that resists moving more stays where it is.
-        const int fa = moveFactorOf(a);
-        const int fb = moveFactorOf(b);
+        const int fa = GetPointMoveFactor(&a);
+        const int fb = GetPointMoveFactor(&b);
         if (fa > fb) {
             atA(costAt(q, a.x, a.y, a.z));
             return;

@@ -45,17 +45,22 @@ void CPairIndex::RemoveAll() {
     resize(kSmallest);
 }
 
-CContractionCost* CPairIndex::Lookup(int a, int b) const {
-    if (a > b) std::swap(a, b);
+UINT CPairIndex::find(int a, int b) const {
     const UINT tag = tagOf(UINT(a), UINT(b));
     UINT pos = startOf(UINT(a), UINT(b));
     UINT step = 1;
     for (;;) {
         const Slot& s = m_slots[pos];
-        if (s.record == kEmpty) return nullptr;
-        if (matches(s, tag, a, b)) return m_records + s.record;
+        if (s.record == kEmpty) return kEmpty;
+        if (matches(s, tag, a, b)) return pos;
         pos = next(pos, step);
     }
+}
+
+CContractionCost* CPairIndex::Lookup(int a, int b) const {
+    if (a > b) std::swap(a, b);
+    const UINT pos = find(a, b);
+    return pos == kEmpty ? nullptr : m_records + m_slots[pos].record;
 }
 
 void CPairIndex::PrefetchRecord(int a, int b) const {
@@ -115,24 +120,22 @@ int CPairIndex::Insert(CContractionCost* record) {
 
 CContractionCost* CPairIndex::Remove(int a, int b) {
     if (a > b) std::swap(a, b);
-    const UINT tag = tagOf(UINT(a), UINT(b));
-    UINT pos = startOf(UINT(a), UINT(b));
-    UINT step = 1;
-    for (;;) {
-        Slot& s = m_slots[pos];
-        if (s.record == kEmpty) return nullptr;
-        if (matches(s, tag, a, b)) {
-            CContractionCost* record = m_records + s.record;
-            s.record = kRemoved;
-            --m_count;
-            return record;
-        }
-        pos = next(pos, step);
-    }
+    const UINT pos = find(a, b);
+    if (pos == kEmpty) return nullptr;
+    Slot& s = m_slots[pos];
+    CContractionCost* record = m_records + s.record;
+    s.record = kRemoved;
+    --m_count;
+    return record;
 }
 
-void CPairIndex::place(const Slot& entry, UINT a, UINT b) {
-    UINT pos = startOf(a, b);
+UINT CPairIndex::startOfRecord(UINT record) const {
+    const CContractionCost& r = m_records[record];
+    return r.a < r.b ? startOf(UINT(r.a), UINT(r.b)) : startOf(UINT(r.b), UINT(r.a));
+}
+
+void CPairIndex::place(const Slot& entry) {
+    UINT pos = startOfRecord(entry.record);
     UINT step = 1;
     while (m_slots[pos].record != kEmpty) pos = next(pos, step);
     m_slots[pos] = entry;
@@ -143,13 +146,8 @@ void CPairIndex::resize(UINT size) {
     old.swap(m_slots);
     m_slots.assign(size, Slot{0, kEmpty});
     m_reciprocal = ~std::uint64_t(0) / size + 1;
-    for (const Slot& s : old) {
-        if (s.record >= kRemoved) continue;
-        const CContractionCost& r = m_records[s.record];
-        const UINT a = UINT(r.a < r.b ? r.a : r.b);
-        const UINT b = UINT(r.a < r.b ? r.b : r.a);
-        place(s, a, b);
-    }
+    for (const Slot& s : old)
+        if (s.record < kRemoved) place(s);
     m_used = m_count;
 }
 
@@ -171,10 +169,7 @@ void CPairIndex::compact() {
         moving.record &= ~kPending;
         m_slots[i].record = kEmpty;
         for (;;) {
-            const CContractionCost& r = m_records[moving.record];
-            const UINT a = UINT(r.a < r.b ? r.a : r.b);
-            const UINT b = UINT(r.a < r.b ? r.b : r.a);
-            UINT pos = startOf(a, b);
+            UINT pos = startOfRecord(moving.record);
             UINT step = 1;
             while (m_slots[pos].record != kEmpty && !(m_slots[pos].record & kPending)) pos = next(pos, step);
             Slot& target = m_slots[pos];

@@ -84,10 +84,15 @@ private:
         const CContractionCost& r = m_records[s.record];
         return (r.a == a && r.b == b) || (r.a == b && r.b == a);
     }
+    // The slot holding the pair (a < b), or kEmpty when it is not there.
+    UINT find(int a, int b) const;
+    // The first slot of the probe path of the pair of the record at that position.
+    UINT startOfRecord(UINT record) const;
     void resize(UINT slots);
     // Puts every live pair back on its probe path, in place, dropping removed slots.
     void compact();
-    void place(const Slot& entry, UINT a, UINT b);
+    // The entry into the first empty slot of its pair's probe path.
+    void place(const Slot& entry);
 
     std::vector<Slot> m_slots;
     std::uint64_t m_reciprocal = 0;  // for the modulo by the size

@@ -28,11 +28,11 @@ int planeCornersOf(const CFaceList::IndexStore& store, int face, int pointCount,
     return 1;
 }
 
-// The quadric of the plane through the first three corners.
-void faceQuadric(CExtPointList& points, const int* corners, CSymMatrix& q) {
+// The plane through the first three corners.
+C4DVector planeOf(CExtPointList& points, const int* corners) {
     C4DVector plane;
     plane.GetPlaneVector(*points.ElementAt(corners[0]), *points.ElementAt(corners[1]), *points.ElementAt(corners[2]));
-    q.ComputeErrorQuadric(plane);
+    return plane;
 }
 
 // The sides of the valid faces (corner k to corner k + 1, the last to the first) grouped by
@@ -93,11 +93,6 @@ private:
 float C3DExtObject::ComputePointCost(const CSymMatrix& q, const C3DPoint* p) {
     if (!p) return 0.0f;
     return float(q.Evaluate(double(p->x), double(p->y), double(p->z)));
-}
-
-_MOVE_FACTOR C3DExtObject::GetPointMoveFactor(const C3DExtPoint* point) {
-    if (!point || !point->IsFlagSet(POINT_BORDER)) return MOVE_FACTOR_INTERIOR;
-    return point->IsFlagSet(POINT_INNER_EDGE) ? MOVE_FACTOR_BORDER_INNER : MOVE_FACTOR_BORDER_ONLY;
 }
 
 int C3DExtObject::CleanAndPrepareObject() {
@@ -167,7 +162,7 @@ void C3DExtObject::InitPointsQuadric(C3DFaceList& faces) {
         const int* corners = nullptr;
         int n = 0;
         if (!planeCornersOf(store, f, pointCount, corners, n)) continue;
-        faceQuadric(points, corners, q);
+        q.ComputeErrorQuadric(planeOf(points, corners));
         for (int k = 0; k < n; ++k) points.ElementAt(corners[k])->GetQuadric() += q;
     }
 }
@@ -225,8 +220,7 @@ void C3DExtObject::InitConstraints(C3DFaceList& faces) {
         if (!planeCornersOf(store, around[0], pointCount, corners, n)) continue;
 
         // The plane through the edge that stands perpendicular to its face.
-        C4DVector normal;
-        normal.GetPlaneVector(*points.ElementAt(corners[0]), *points.ElementAt(corners[1]), *points.ElementAt(corners[2]));
+        const C4DVector normal = planeOf(points, corners);
         C3DExtPoint& a = *points.ElementAt(edge.a);
         C3DExtPoint& b = *points.ElementAt(edge.b);
         const C3DPoint raised = a + normal;

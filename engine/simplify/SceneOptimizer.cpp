@@ -30,6 +30,13 @@ int askWindow(const char16_t* dialog, const CString& text = CString(), std::vect
 
 CSceneObjectWalk optimizableObjects(const C3DScene* scene) { return CSceneObjectWalk(scene, RUNTIME_CLASS(C3DExtObject)); }
 
+// The first optimizable object, null when there is none.
+const C3DExtObject* firstObject(const C3DScene* scene) {
+    CSceneObjectWalk walk = optimizableObjects(scene);
+    C3DSceneNode* node = nullptr;
+    return walk.NextAs<C3DExtObject>(node);
+}
+
 // The first object's value that is not -1, 0 when none.
 template <typename T, typename GET>
 T firstSetValue(const C3DScene* scene, GET get) {
@@ -186,86 +193,67 @@ void CSceneOptimizer::ShowInformation(_ZentrimProgress what, UINT textID) {
         m_infoBox.Show(LoadEngineString(textID));
 }
 
-void CSceneOptimizer::beginNotice(_ZentrimProgress what, UINT textID) { ShowInformation(what, textID); }
-
 void CSceneOptimizer::endNotice() {
     if (!m_callback) m_infoBox.Hide();
 }
 
 // ================================================================ settings
 
-namespace {
-
-// The setting on that object, or on every optimizable object for null; 1 when one changed.
 template <typename APPLY>
-int applyToObjects(const C3DScene* scene, C3DExtObject* only, APPLY apply) {
-    if (only) return apply(*only) ? 1 : 0;
+int CSceneOptimizer::applySetting(_ZentrimProgress what, UINT textID, C3DExtObject* only, APPLY apply) {
+    ShowInformation(what, textID);
     int changed = 0;
-    CSceneObjectWalk walk = optimizableObjects(scene);
-    C3DSceneNode* node = nullptr;
-    while (C3DExtObject* object = walk.NextAs<C3DExtObject>(node))
-        if (apply(*object)) changed = 1;
+    if (only) {
+        changed = apply(*only) ? 1 : 0;
+    } else {
+        CSceneObjectWalk walk = optimizableObjects(m_pScene);
+        C3DSceneNode* node = nullptr;
+        while (C3DExtObject* object = walk.NextAs<C3DExtObject>(node))
+            if (apply(*object)) changed = 1;
+    }
+    endNotice();
     return changed;
 }
 
-}  // namespace
-
 int CSceneOptimizer::SetOptimizeMode(int mode, int keepEndpointsOnlyWithTextures) {
-    beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
-    const int changed = applyToObjects(m_pScene, nullptr, [&](C3DExtObject& o) {
+    return applySetting(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing, nullptr, [&](C3DExtObject& o) {
         return o.SetOptimizeMode(mode, keepEndpointsOnlyWithTextures);
     });
-    endNotice();
-    return changed;
 }
 
 int CSceneOptimizer::SetOptimizeMode(C3DExtObject* object, OptimizerNewState how, _OPTIMIZE_MODE bit, int on) {
-    beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
-    const int changed = applyToObjects(m_pScene, object, [&](C3DExtObject& o) { return o.SetOptimizeMode(how, bit, on); });
-    endNotice();
-    return changed;
+    return applySetting(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing, object,
+                        [&](C3DExtObject& o) { return o.SetOptimizeMode(how, bit, on); });
 }
 
 int CSceneOptimizer::SetConstraintRatio(float maximumCost) {
-    beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
-    const int changed = applyToObjects(m_pScene, nullptr, [&](C3DExtObject& o) { return o.SetConstraintRatio(maximumCost); });
-    endNotice();
-    return changed;
+    return applySetting(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing, nullptr,
+                        [&](C3DExtObject& o) { return o.SetConstraintRatio(maximumCost); });
 }
 
 int CSceneOptimizer::SetSymetryTolerance(float tolerance) {
-    beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
-    const int changed = applyToObjects(m_pScene, nullptr, [&](C3DExtObject& o) { return o.SetSymetryTolerance(tolerance); });
-    endNotice();
-    return changed;
+    return applySetting(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing, nullptr,
+                        [&](C3DExtObject& o) { return o.SetSymetryTolerance(tolerance); });
 }
 
 int CSceneOptimizer::SetUVWTolerance(float tolerance) {
-    beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
-    const int changed = applyToObjects(m_pScene, nullptr, [&](C3DExtObject& o) { return o.SetUVWTolerance(tolerance); });
-    endNotice();
-    return changed;
+    return applySetting(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing, nullptr,
+                        [&](C3DExtObject& o) { return o.SetUVWTolerance(tolerance); });
 }
 
 int CSceneOptimizer::SetVCTolerance(int tolerance) {
-    beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
-    const int changed = applyToObjects(m_pScene, nullptr, [&](C3DExtObject& o) { return o.SetVCTolerance(tolerance); });
-    endNotice();
-    return changed;
+    return applySetting(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing, nullptr,
+                        [&](C3DExtObject& o) { return o.SetVCTolerance(tolerance); });
 }
 
 int CSceneOptimizer::SetNormalThreshold(float radians) {
-    beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
-    const int changed = applyToObjects(m_pScene, nullptr, [&](C3DExtObject& o) { return o.SetNormalThreshold(radians); });
-    endNotice();
-    return changed;
+    return applySetting(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing, nullptr,
+                        [&](C3DExtObject& o) { return o.SetNormalThreshold(radians); });
 }
 
 int CSceneOptimizer::SelectMaterial(C3DExtObject* object, unsigned int material, int select) {
-    beginNotice(ZENTRIM_PROGRESS_MATERIALS, kTextMaterials);
-    const int changed = applyToObjects(m_pScene, object, [&](C3DExtObject& o) { return o.SelectMaterial(material, select); });
-    endNotice();
-    return changed;
+    return applySetting(ZENTRIM_PROGRESS_MATERIALS, kTextMaterials, object,
+                        [&](C3DExtObject& o) { return o.SelectMaterial(material, select); });
 }
 
 // ================================================================ statistics
@@ -339,16 +327,12 @@ UINT CSceneOptimizer::GetSceneOptimizeMode() const {
 }
 
 float CSceneOptimizer::GetSymetryTolerance() const {
-    CSceneObjectWalk walk = optimizableObjects(m_pScene);
-    C3DSceneNode* node = nullptr;
-    C3DExtObject* first = walk.NextAs<C3DExtObject>(node);
+    const C3DExtObject* first = firstObject(m_pScene);
     return first ? first->GetSymetryTolerance() : 0.0f;
 }
 
 float CSceneOptimizer::GetConstraintRatio() const {
-    CSceneObjectWalk walk = optimizableObjects(m_pScene);
-    C3DSceneNode* node = nullptr;
-    C3DExtObject* first = walk.NextAs<C3DExtObject>(node);
+    const C3DExtObject* first = firstObject(m_pScene);
     return first ? first->GetConstraintRatio() : C3DExtObject::kNoMaximumCost;
 }
 
@@ -388,7 +372,7 @@ void CSceneOptimizer::LockInitialization() {
 void CSceneOptimizer::UnlockInitialization() {
     // An unlock without a lock would leave every object unable to lock again.
     if (m_lockCount == 0) return;
-    if (--m_lockCount == 0) beginNotice(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
+    if (--m_lockCount == 0) ShowInformation(ZENTRIM_PROGRESS_INITIALIZING, kTextInitializing);
     CSceneObjectWalk walk = optimizableObjects(m_pScene);
     C3DSceneNode* node = nullptr;
     while (C3DExtObject* object = walk.NextAs<C3DExtObject>(node)) object->UnlockInitialization();

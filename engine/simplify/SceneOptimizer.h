@@ -216,7 +216,6 @@ private:
     public:
         void Create(COptimizerWnd* parent);
         void Destroy();
-        int IsCreated() const { return m_created; }
         void SetStatus(const CString& status);
         void SetRange(UINT minimum, UINT maximum);
         void SetPos(UINT pos);
@@ -233,16 +232,17 @@ private:
     public:
         void Show(const CString& text);
         void Hide();
-        int IsShown() const { return m_shown; }
 
     private:
         int m_shown = 0;
     };
 
     int call(_ZentrimProgress what) { return m_callback ? m_callback(what, m_progress, m_callbackData) : 0; }
-    // The notice before a setting: to the callback, or the information box; silent while
-    // locked. endNotice hides the box again afterwards.
-    void beginNotice(_ZentrimProgress what, UINT textID);
+    // A setting on that object, or on every optimizable object for null, announced by its
+    // notice (ShowInformation) that endNotice takes down again; 1 when an object changed.
+    template <typename APPLY>
+    int applySetting(_ZentrimProgress what, UINT textID, C3DExtObject* only, APPLY apply);
+    // Hides the information box of the notice before it.
     void endNotice();
 
     int m_newScene = 0;

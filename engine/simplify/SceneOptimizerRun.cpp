@@ -12,16 +12,6 @@
 #include "engine/simplify/SceneObjectWalk.h"
 #include "engine/simplify/SceneOptimizer.h"
 #include "engine/simplify/ZentrimEngine.h"
-#include "tools/foundation/ResourceText.h"
-
-namespace {
-
-CString formatEngineString(UINT id, const FormatArg& argument) {
-    const FormatArg arguments[] = {argument, FormatArg()};
-    return FormatStringV(LoadEngineString(id), arguments, 1);
-}
-
-}  // namespace
 
 // ================================================================ reduction
 
@@ -36,10 +26,10 @@ int CSceneOptimizer::Optimize(double ratio, int& cancelled) {
     CSceneObjectWalk walk(m_pScene, RUNTIME_CLASS(C3DExtObject));
     C3DSceneNode* node = nullptr;
     while (C3DExtObject* object = walk.NextAs<C3DExtObject>(node)) {
-        CString status = formatEngineString(kTextOptimizing, node->GetName());
+        CString status = FormatEngineString(kTextOptimizing, node->GetName());
         if (objectIndex > 0) {
             status += u"\n";
-            status += formatEngineString(inPoints ? kTextPointsRemoved : kTextFacesRemoved, total);
+            status += FormatEngineString(inPoints ? kTextPointsRemoved : kTextFacesRemoved, total);
         }
         m_progress.node = node;
         m_progress.newObject = 1;
@@ -66,7 +56,7 @@ C3DScene* CSceneOptimizer::GetMultiresolutionScene() {
     C3DSceneNode* node = nullptr;
     while (C3DExtObject* object = walk.NextAs<C3DExtObject>(node)) {
         if (!extracted.Insert(object)) continue;
-        SetProgressStatus(ZENTRIM_PROGRESS_MULTIRESOLUTION, formatEngineString(kTextMultiresolution, node->GetName()));
+        SetProgressStatus(ZENTRIM_PROGRESS_MULTIRESOLUTION, FormatEngineString(kTextMultiresolution, node->GetName()));
         m_progress.node = node;
         m_progress.newObject = 1;
         int cancelled = 0;

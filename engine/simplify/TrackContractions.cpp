@@ -83,12 +83,16 @@ void CTrackContractions::reserveBytes(std::size_t needed) {
     m_capacity = UINT(grown);
 }
 
-BYTE* CTrackContractions::append(UINT size, int type) {
+template <typename CELL>
+CELL* CTrackContractions::append(int type) {
+    // The cell sizes are those of the layouts (see the checks in the header).
+    constexpr UINT size = UINT(sizeof(CELL));
     reserveBytes(std::size_t(m_used) + size);
-    BYTE* cell = m_buffer + m_used;
-    std::memset(cell, 0, size);
-    cell[0] = BYTE(type << 4);
+    BYTE* at = m_buffer + m_used;
+    std::memset(at, 0, size);
     m_used += size;
+    CELL* cell = new (at) CELL;
+    cell->SetType(type);
     return cell;
 }
 
@@ -96,24 +100,17 @@ CTrackEdgeContraction* CTrackContractions::AddEdgeContraction() {
     if (m_offsets.size() == m_offsets.capacity())
         m_offsets.reserve(m_offsets.capacity() + std::max<size_t>(m_offsets.capacity() / 2, 16));
     const UINT offset = m_used;
-    auto* cell = new (append(kEdgeCellSize, TRACK_EDGE_CONTRACTION)) CTrackEdgeContraction;
-    cell->SetType(TRACK_EDGE_CONTRACTION);
+    CTrackEdgeContraction* cell = append<CTrackEdgeContraction>(TRACK_EDGE_CONTRACTION);
     m_offsets.push_back(offset);
     ++m_count;
     return cell;
 }
 
-CTrackFace* CTrackContractions::AddFaceCell() {
-    auto* cell = new (append(kCellSize, TRACK_FACE)) CTrackFace;
-    cell->SetType(TRACK_FACE);
-    return cell;
-}
+CTrackFace* CTrackContractions::AddFaceCell() { return append<CTrackFace>(TRACK_FACE); }
 
 CTrackChannel* CTrackContractions::AddChannelCell(int type) {
     if (type != TRACK_TEXTURE_COORDINATES && type != TRACK_SPECIFIED_NORMALS) return nullptr;
-    auto* cell = new (append(kCellSize, type)) CTrackChannel;
-    cell->SetType(type);
-    return cell;
+    return append<CTrackChannel>(type);
 }
 
 CTrackEdgeContraction* CTrackContractions::GetContraction(int index) const {

@@ -171,7 +171,9 @@ public:
     static UINT CellSize(BYTE header);
 
 private:
-    BYTE* append(UINT size, int type);
+    // A new cell of the type at the end of the buffer.
+    template <typename CELL>
+    CELL* append(int type);
     void reserveBytes(std::size_t needed);
     CTrackInfo* cellAt(UINT offset) const { return reinterpret_cast<CTrackInfo*>(m_buffer + offset); }
 

@@ -36,7 +36,7 @@ AFX_EXTENSION_MODULE gZentrimModule;
 
 // The library's entry: built after every object above, destroyed before any of them.
 // The run-time classes C3DExtObject, CExtPointList and CMultiresolutionObject are entered
-// by their own sources.
+// by the sources that implement them (EngineClasses.cpp for C3DExtObject).
 struct LibraryEntry {
     LibraryEntry() {
         // The record's own address names this library, so this cannot fail; a load that

@@ -19,6 +19,7 @@
 #include "platform/core/Module.h"
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+#include "tools/foundation/ResourceText.h"
 
 class C3DScene;
 class CCrashHandler;
@@ -51,6 +52,11 @@ void CloseZentrim(UINT flags);
 HINSTANCE ZentrimEngineResourceHandle();
 // String `id` of the library's own table, in the calling thread's language.
 CString LoadEngineString(UINT id);
+// That string as a printf-style format (C locale) of the arguments.
+template <typename... Args>
+CString FormatEngineString(UINT id, const Args&... args) {
+    return FormatString(LoadEngineString(id).GetString(), args...);
+}
 
 // Registered window messages of the optimizer window, obtained when the library loads.
 extern const UINT WM_DIFFER_OPTIMIZE;   // "DifferOptimize"

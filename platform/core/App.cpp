@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/WideCrt.h"
+
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -16,8 +18,7 @@ std::atomic<const AFX_THREAD_MESSAGE_LOOP*> gMessageLoop{nullptr};
 
 LPWSTR duplicateText(LPCWSTR text) {
     if (!text) return nullptr;
-    size_t length = 0;
-    while (text[length]) ++length;
+    const size_t length = u16len(text);
     auto* copy = static_cast<LPWSTR>(std::malloc((length + 1) * sizeof(WCHAR)));
     if (copy) std::memcpy(copy, text, (length + 1) * sizeof(WCHAR));
     return copy;

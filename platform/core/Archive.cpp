@@ -23,8 +23,6 @@ constexpr WORD kBigObjectTag = 0x7FFF;
 constexpr DWORD kBigClassTag = 0x80000000u;
 constexpr DWORD kMaxMapCount = 0x3FFFFFFEu;
 constexpr int kMinBufferSize = 16;
-// Large reads go to the file in pieces that a UINT count can carry.
-constexpr ULONGLONG kReadPiece = 0x40000000u;
 
 // A reference to an object or class stored before: its index in a 16-bit tag, or behind
 // the big-object tag in 32 bits; the top bit of either marks a class.
@@ -464,14 +462,9 @@ CArchive& operator>>(CArchive& ar, CString& text) {
     if (bytes > buffered && bytes > ar.GetBytesLeftToLoad()) ar.throwArchive(CArchiveException::endOfFile);
     if (length > static_cast<ULONGLONG>(std::numeric_limits<int>::max())) ar.throwArchive(CArchiveException::genericException);
 
+    // At most 2 * INT_MAX bytes by now, which one UINT count carries.
     auto readAll = [&ar](void* target, ULONGLONG count) {
-        BYTE* out = static_cast<BYTE*>(target);
-        while (count > 0) {
-            const UINT piece = static_cast<UINT>(std::min(count, kReadPiece));
-            if (ar.Read(out, piece) != piece) ar.throwArchive(CArchiveException::endOfFile);
-            out += piece;
-            count -= piece;
-        }
+        if (ar.Read(target, static_cast<UINT>(count)) != count) ar.throwArchive(CArchiveException::endOfFile);
     };
 
     if (unitBytes == 2) {

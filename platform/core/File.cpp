@@ -78,6 +78,10 @@ void CFile::throwCause(int cause, LONG osError) const {
     AfxThrowFileException(cause, osError, m_strFileName);
 }
 
+void CFile::checkOpen() const {
+    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+}
+
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     if (m_hFile != INVALID_HANDLE_VALUE) Abort();
     m_bCloseOnDelete = FALSE;
@@ -122,7 +126,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
-    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    checkOpen();
     BYTE* out = static_cast<BYTE*>(lpBuf);
     UINT done = 0;
     while (done < nCount) {
@@ -138,7 +142,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
 }
 
 void CFile::Write(const void* lpBuf, UINT nCount) {
-    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    checkOpen();
     const BYTE* in = static_cast<const BYTE*>(lpBuf);
     UINT done = 0;
     while (done < nCount) {
@@ -153,7 +157,7 @@ void CFile::Write(const void* lpBuf, UINT nCount) {
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
-    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    checkOpen();
     if (nFrom > end) AfxThrowInvalidArgException();
     const int whence = nFrom == begin ? SEEK_SET : nFrom == current ? SEEK_CUR : SEEK_END;
     const off_t position = ::lseek(descriptor(), static_cast<off_t>(lOff), whence);
@@ -165,21 +169,21 @@ ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
 }
 
 ULONGLONG CFile::GetLength() const {
-    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    checkOpen();
     struct stat info;
     if (::fstat(descriptor(), &info) != 0) throwErrno();
     return static_cast<ULONGLONG>(info.st_size);
 }
 
 void CFile::SetLength(ULONGLONG dwNewLen) {
-    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    checkOpen();
     if (dwNewLen > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()))
         throwCause(CFileException::badSeek, EINVAL);
     if (::ftruncate(descriptor(), static_cast<off_t>(dwNewLen)) != 0) throwErrno();
 }
 
 ULONGLONG CFile::GetPosition() const {
-    if (m_hFile == INVALID_HANDLE_VALUE) throwCause(CFileException::invalidFile, EBADF);
+    checkOpen();
     const off_t position = ::lseek(descriptor(), 0, SEEK_CUR);
     if (position < 0) throwErrno();
     return static_cast<ULONGLONG>(position);
@@ -247,7 +251,7 @@ BOOL statusOf(int folder, const char* path, int flags, const CString& name, CFil
     BYTE attributes = CFile::normal;
     if (isDirectory) attributes |= CFile::directory;
     if ((info.stx_mode & S_IWUSR) == 0) attributes |= CFile::readOnly;
-    const CString base = name.Mid(name.ReverseFind(u'/') + 1);
+    const CString base = name.Mid(nameStart(name));
     if (base.GetLength() > 0 && base[0] == u'.' && base != u"." && base != u"..") attributes |= CFile::hidden;
     status.m_attribute = attributes;
     status._m_padding = 0;

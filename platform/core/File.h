@@ -104,6 +104,10 @@ protected:
     [[noreturn]] void throwCause(int cause, LONG osError) const;
 
     CString m_strFileName;
+
+private:
+    // Raises invalidFile when no descriptor is open.
+    void checkOpen() const;
 };
 
 // The absolute, lexically normalised form of a path ("." and ".." resolved as text, links

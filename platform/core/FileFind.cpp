@@ -175,10 +175,7 @@ BOOL CFileFind::GetLastWriteTime(FILETIME* pTimeStamp) const {
 BOOL CFileFind::GetLastWriteTime(CTime& refTime) const {
     const Entry* entry = found();
     if (!entry) return FALSE;
-    const LONGLONG ticks = static_cast<LONGLONG>(entry->lastWrite) - static_cast<LONGLONG>(kFileTimeOf1970);
-    // Whole seconds, rounded down as the file time does.
-    const LONGLONG seconds = ticks >= 0 ? ticks / LONGLONG(kTicksPerSecond) : -((-ticks + LONGLONG(kTicksPerSecond) - 1) / LONGLONG(kTicksPerSecond));
-    refTime = CTime(seconds);
+    refTime = CTime(UnixTimeFromFileTime(FileTimeFromQuad(entry->lastWrite)));
     return TRUE;
 }
 

@@ -1,9 +1,9 @@
 // The user's language from the environment and the per-thread user-interface language.
 #include "platform/core/Language.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+
+#include "platform/core/LocaleCategories.h"
 
 namespace {
 
@@ -23,11 +23,8 @@ LANGID languageFromLocaleName(const char* name) {
 
 LANGID userLanguage() {
     static const LANGID language = [] {
-        for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(variable);
-            if (value && *value) return languageFromLocaleName(value);
-        }
-        return kLanguageEnglish;
+        const char* value = localeFromEnvironment("LC_MESSAGES");
+        return value ? languageFromLocaleName(value) : kLanguageEnglish;
     }();
     return language;
 }

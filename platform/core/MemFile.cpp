@@ -97,12 +97,12 @@ ULONGLONG CMemFile::Seek(LONGLONG lOff, UINT nFrom) {
     SIZE_T target;
     if (lOff < 0) {
         const SIZE_T back = static_cast<SIZE_T>(-(lOff + 1)) + 1;
-        if (back > base) AfxThrowFileException(CFileException::badSeek, -1, m_strFileName);
+        if (back > base) throwCause(CFileException::badSeek, -1);
         target = base - back;
     } else {
         const SIZE_T forward = static_cast<SIZE_T>(lOff);
         if (forward > static_cast<SIZE_T>(std::numeric_limits<LONGLONG>::max()) - base)
-            AfxThrowFileException(CFileException::badSeek, -1, m_strFileName);
+            throwCause(CFileException::badSeek, -1);
         target = base + forward;
     }
     m_nPosition = target;

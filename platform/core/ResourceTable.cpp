@@ -78,14 +78,20 @@ const Entry* chooseLanguage(const Entry* const* first, const Entry* const* last,
 // Null stands for the program, as on Windows.
 HINSTANCE resolveModule(HINSTANCE module) { return module ? module : GetModuleHandleW(nullptr); }
 
-const RESOURCE_STRING* findString(const ModuleRecord& record, UINT id, LANGID language) {
-    auto range = std::equal_range(record.strings.begin(), record.strings.end(), id,
-                                  [](auto a, auto b) {
-                                      if constexpr (std::is_same_v<decltype(a), UINT>) return a < b->id;
-                                      else return a->id < b;
-                                  });
-    return chooseLanguage(std::to_address(range.first), std::to_address(range.second), language);
+// The entry of one key for the language, from a list that Rebuild ordered by that key.
+template <typename Entry, typename KeyOf>
+const Entry* findEntry(const std::vector<const Entry*>& sorted, UINT key, KeyOf keyOf, LANGID language) {
+    const auto first = std::partition_point(sorted.begin(), sorted.end(), [&](const Entry* e) { return keyOf(*e) < key; });
+    const auto last = std::partition_point(first, sorted.end(), [&](const Entry* e) { return keyOf(*e) == key; });
+    return chooseLanguage(std::to_address(first), std::to_address(last), language);
 }
+
+const RESOURCE_STRING* findString(const ModuleRecord& record, UINT id, LANGID language) {
+    return findEntry(record.strings, id, [](const RESOURCE_STRING& s) { return UINT(s.id); }, language);
+}
+
+// Type and id in one key that orders as the pair does.
+UINT itemKey(WORD type, WORD id) { return (UINT(type) << 16) | id; }
 
 struct LoadedModule {
     UINT_PTR base;
@@ -223,10 +229,8 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID languag
     std::shared_lock<std::shared_mutex> guard(r.lock);
     auto found = r.modules.find(resolveModule(module));
     if (found == r.modules.end()) return nullptr;
-    const auto& items = found->second.items;
-    auto first = std::find_if(items.begin(), items.end(), [&](const RESOURCE_ITEM* i) { return i->type == typeId && i->id == id; });
-    auto last = std::find_if(first, items.end(), [&](const RESOURCE_ITEM* i) { return i->type != typeId || i->id != id; });
-    const RESOURCE_ITEM* item = chooseLanguage(std::to_address(first), std::to_address(last), language);
+    const RESOURCE_ITEM* item = findEntry(
+        found->second.items, itemKey(typeId, id), [](const RESOURCE_ITEM& i) { return itemKey(i.type, i.id); }, language);
     return reinterpret_cast<HRSRC>(const_cast<RESOURCE_ITEM*>(item));
 }
 

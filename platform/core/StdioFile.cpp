@@ -31,7 +31,7 @@ const char* streamMode(UINT flags) {
 CStdioFile::CStdioFile() : m_pStream(nullptr) {}
 
 CStdioFile::CStdioFile(FILE* pOpenStream) : m_pStream(pOpenStream) {
-    if (pOpenStream) m_hFile = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(::fileno(pOpenStream)));
+    if (pOpenStream) m_hFile = handleOf(::fileno(pOpenStream));
     m_bCloseOnDelete = FALSE;
 }
 
@@ -68,13 +68,13 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
 }
 
 void CStdioFile::checkStream() const {
-    if (!m_pStream) AfxThrowFileException(CFileException::invalidFile, EBADF, m_strFileName);
+    if (!m_pStream) throwCause(CFileException::invalidFile, EBADF);
 }
 
 void CStdioFile::throwStreamError() {
     const int error = errno ? errno : EIO;
     ::clearerr(m_pStream);
-    AfxThrowFileException(CFileException::ErrnoToException(error), error, m_strFileName);
+    throwCause(CFileException::ErrnoToException(error), error);
 }
 
 void CStdioFile::prepareFor(Direction direction) {
@@ -150,8 +150,7 @@ ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom) {
     if (::fseeko(m_pStream, static_cast<off_t>(lOff), whence) != 0) {
         const int error = errno;
         ::clearerr(m_pStream);
-        AfxThrowFileException(error == EINVAL ? CFileException::badSeek : CFileException::ErrnoToException(error),
-                              error, m_strFileName);
+        throwCause(error == EINVAL ? CFileException::badSeek : CFileException::ErrnoToException(error), error);
     }
     m_direction = Direction::none;
     return GetPosition();
@@ -160,10 +159,7 @@ ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom) {
 ULONGLONG CStdioFile::GetPosition() const {
     checkStream();
     const off_t position = ::ftello(m_pStream);
-    if (position < 0) {
-        const int error = errno;
-        AfxThrowFileException(CFileException::ErrnoToException(error), error, m_strFileName);
-    }
+    if (position < 0) throwErrno();
     return static_cast<ULONGLONG>(position);
 }
 
@@ -175,10 +171,7 @@ ULONGLONG CStdioFile::GetLength() const {
         length = ::ftello(m_pStream);
         if (::fseeko(m_pStream, here, SEEK_SET) != 0) length = -1;
     }
-    if (length < 0) {
-        const int error = errno;
-        AfxThrowFileException(CFileException::ErrnoToException(error), error, m_strFileName);
-    }
+    if (length < 0) throwErrno();
     return static_cast<ULONGLONG>(length);
 }
 

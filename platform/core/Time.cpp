@@ -190,7 +190,7 @@ void GetSystemTime(LPSYSTEMTIME time) {
 
 void GetLocalTime(LPSYSTEMTIME time) {
     if (!time) return;
-    FILETIME now, local;
+    FILETIME now, local{};
     GetSystemTimeAsFileTime(&now);
     FileTimeToLocalFileTime(&now, &local);
     FileTimeToSystemTime(&local, time);

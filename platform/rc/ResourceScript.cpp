@@ -197,7 +197,7 @@ std::string literalOf(const std::u16string& text) {
 }  // namespace
 
 ScriptError::ScriptError(const std::string& file, int line, const std::string& message)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), m_file(file), m_line(line) {}
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), m_line(line) {}
 
 void ParseScript(std::string_view text, const std::string& fileName, Script& script) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);

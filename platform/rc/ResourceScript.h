@@ -46,11 +46,9 @@ struct Script {
 class ScriptError : public std::runtime_error {
 public:
     ScriptError(const std::string& file, int line, const std::string& message);
-    const std::string& File() const { return m_file; }
     int Line() const { return m_line; }
 
 private:
-    std::string m_file;
     int m_line;
 };
 

@@ -14,7 +14,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
-#include "platform/core/WideCrt.h"
+#include "platform/registry/RegistryHive.h"
 #include "platform/registry/ReplacingFile.h"
 #include "platform/registry/SettingsFolder.h"
 
@@ -36,13 +36,6 @@ std::u16string_view trimmed(std::u16string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-bool sameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (towupper(a[i]) != towupper(b[i])) return false;
-    return true;
 }
 
 // The name of a "[section]" line.
@@ -126,7 +119,7 @@ bool writeLines(const CString& path, const Lines& lines) {
 bool findSection(const Lines& lines, std::u16string_view section, size_t& header, size_t& end) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::u16string_view name;
-        if (!sectionName(lines[i], name) || !sameName(name, section)) continue;
+        if (!sectionName(lines[i], name) || !RegistryNamesEqual(name, section)) continue;
         header = i;
         for (end = i + 1; end < lines.size(); ++end)
             if (sectionName(lines[end], name)) break;
@@ -138,7 +131,7 @@ bool findSection(const Lines& lines, std::u16string_view section, size_t& header
 bool findEntry(const Lines& lines, size_t header, size_t end, std::u16string_view entry, size_t& at) {
     for (at = header + 1; at < end; ++at) {
         std::u16string_view name, value;
-        if (entryOf(lines[at], name, value) && sameName(name, entry)) return true;
+        if (entryOf(lines[at], name, value) && RegistryNamesEqual(name, entry)) return true;
     }
     return false;
 }

@@ -48,7 +48,6 @@ public:
     // `defaults` fills a freshly read tree with the built-in values of this hive.
     CRegistryHive(std::string file, void (*defaults)(RegistryKey& root));
 
-    const std::string& File() const { return m_file; }
     // Reads the file again when it changed since it was last read or written, or always
     // with `force`. A damaged file is moved aside and the hive starts empty; a file that
     // exists but cannot be read leaves the hive empty and refuses writes, so that it is not

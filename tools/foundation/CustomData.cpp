@@ -336,12 +336,26 @@ void CCustomData::SetStringA(UINT id, const CStringA& text) {
 
 namespace {
 
+// Bytes per character of an untyped record, after the string marker of its bag; 0 in the
+// current form, whose untyped records hold no text.
+UINT untypedTextWidth(UINT marker) { return marker == 1 ? 2 : marker == 2 ? 1 : 0; }
+
 // Bytes per character of a text record, 0 when the record holds no text this bag can read.
 UINT textWidth(UINT kind, UINT marker) {
     switch (kind) {
     case CUSTOMDATA_UNICODE: return 2;
     case CUSTOMDATA_ANSI: return 1;
-    case CUSTOMDATA_UNTYPED: return marker == 1 ? 2 : marker == 2 ? 1 : 0;
+    case CUSTOMDATA_UNTYPED: return untypedTextWidth(marker);
+    default: return 0;
+    }
+}
+
+// The same for a record of texts.
+UINT textListWidth(UINT kind, UINT marker) {
+    switch (kind) {
+    case CUSTOMDATA_USTRINGS: return 2;
+    case CUSTOMDATA_ASTRINGS: return 1;
+    case CUSTOMDATA_UNTYPED: return untypedTextWidth(marker);
     default: return 0;
     }
 }
@@ -476,14 +490,7 @@ int CCustomData::GetStrings(UINT id, std::vector<CString>& texts) const {
     if (at == kNoRecord) return 0;
     const BYTE* data = m_block + at + kDataOffset;
     const UINT size = loadUInt(m_block + at + kSizeOffset);
-    const UINT kind = loadUInt(m_block + at + kKindOffset);
-    UINT width = 0;
-    if (kind == CUSTOMDATA_USTRINGS)
-        width = 2;
-    else if (kind == CUSTOMDATA_ASTRINGS)
-        width = 1;
-    else if (kind == CUSTOMDATA_UNTYPED)
-        width = m_stringMarker == 1 ? 2 : m_stringMarker == 2 ? 1 : 0;
+    const UINT width = textListWidth(loadUInt(m_block + at + kKindOffset), m_stringMarker);
     if (width == 0) return 0;
 
     // Every terminator completes a text; characters after the last one are dropped.

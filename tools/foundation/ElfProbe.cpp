@@ -168,13 +168,21 @@ CElfProbe::ProbeResult CElfProbe::fail(ProbeResult result) {
     return result;
 }
 
-CElfProbe::ProbeResult CElfProbe::ProbeFile(const CString& path) {
+void CElfProbe::forgetHeader() {
     m_class = m_byteOrder = 0;
     m_machine = 0;
+}
+
+CElfProbe::ProbeResult CElfProbe::failUnread() {
+    forgetHeader();
+    return fail(ELF_PROBE_CANNOT_READ);
+}
+
+CElfProbe::ProbeResult CElfProbe::ProbeFile(const CString& path) {
     std::string systemPath;
-    if (!pathToSystem(path, systemPath)) return fail(ELF_PROBE_CANNOT_READ);
+    if (!pathToSystem(path, systemPath)) return failUnread();
     const int descriptor = ::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) return fail(ELF_PROBE_CANNOT_READ);
+    if (descriptor < 0) return failUnread();
     const ProbeResult result = ProbeDescriptor(descriptor);
     ::close(descriptor);
     return result;
@@ -182,11 +190,7 @@ CElfProbe::ProbeResult CElfProbe::ProbeFile(const CString& path) {
 
 CElfProbe::ProbeResult CElfProbe::ProbeDescriptor(int descriptor) {
     struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_class = m_byteOrder = 0;
-        m_machine = 0;
-        return fail(ELF_PROBE_CANNOT_READ);
-    }
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return failUnread();
     return Probe(DescriptorSource(descriptor, static_cast<std::uint64_t>(info.st_size)));
 }
 
@@ -195,8 +199,7 @@ CElfProbe::ProbeResult CElfProbe::ProbeBytes(const void* data, std::size_t size)
 }
 
 CElfProbe::ProbeResult CElfProbe::Probe(const Source& source) {
-    m_class = m_byteOrder = 0;
-    m_machine = 0;
+    forgetHeader();
     m_exports.clear();
     const std::uint64_t fileSize = source.Size();
 

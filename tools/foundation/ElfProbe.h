@@ -65,6 +65,10 @@ public:
 
 private:
     ProbeResult fail(ProbeResult result);
+    // Class, byte order and machine back to 0: nothing of a header has been read.
+    void forgetHeader();
+    // A file that could not be opened as a regular file.
+    ProbeResult failUnread();
 
     ProbeResult m_result = ELF_PROBE_NOT_READ;
     int m_class = 0;

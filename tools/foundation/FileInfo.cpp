@@ -48,6 +48,13 @@ std::u16string_view withoutClosingSeparators(const CString& folder) {
     return text;
 }
 
+// A path parsed as the path operations parse it: class 0 and FILEINFO_DEFAULT.
+CFileInfo parsedPath(const CString& path) {
+    CFileInfo info;
+    info.Init(CFileNameSpec(path, 0), FILEINFO_DEFAULT);
+    return info;
+}
+
 }  // namespace
 
 CFileInfo::CFileInfo()
@@ -87,12 +94,8 @@ void CFileInfo::Init(const CFileNameSpec& spec, _FILEINFO_TYPE type) {
         if (type == FILEINFO_KEEP_RELATIVE)
             m_flags |= kKeepRelative;
         // A bare name ("scenes") is a file even when a folder of that name exists here.
-        if (m_separatorPosition >= 0) {
-            std::string systemPath;
-            if (pathEndsWithSeparator(m_completeName) || pathIsRoot(m_completeName) ||
-                (pathToSystem(m_completeName, systemPath) && isExistingFolder(systemPath)))
-                m_flags |= kDirectory;
-        }
+        if (m_separatorPosition >= 0 && fileIsDirectory(m_completeName))
+            m_flags |= kDirectory;
         break;
     }
 
@@ -232,24 +235,14 @@ int CFileInfo::GetDigitInfo(CString& prefix, CString& digits, int addStar) const
 }
 
 BOOL CFileInfo::IsSameFile(const CString& path) const {
-    CFileInfo other;
-    other.Init(CFileNameSpec(path, 0), FILEINFO_DEFAULT);
-    return m_completeName == other.m_completeName;
+    return m_completeName == parsedPath(path).m_completeName;
 }
 
 BOOL CFileInfo::IsSameDir(const CString& path) const {
-    CFileInfo other;
-    other.Init(CFileNameSpec(path, 0), FILEINFO_DEFAULT);
-    return m_path == other.m_path;
+    return m_path == parsedPath(path).m_path;
 }
 
 namespace {
-
-CFileInfo parsedPath(const CString& path) {
-    CFileInfo info;
-    info.Init(CFileNameSpec(path, 0), FILEINFO_DEFAULT);
-    return info;
-}
 
 // "." and ".." steps resolved on the text, as the folders of a joined path name them;
 // repeated separators fold into one. A closing separator stays.

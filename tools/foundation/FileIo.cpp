@@ -62,7 +62,7 @@ void CFileIo::SetFlag(FILE_PARSER_FLAGS flag, int on) {
 CFileParser* CFileIo::InitParser() {
     CloseParser();
     const UINT parserId = GetParser();
-    if (parserId == FILEIO_UNKNOWN || parserId != FILEIO_PLUGIN) return nullptr;
+    if (parserId != FILEIO_PLUGIN) return nullptr;
 
     // The plug-in that declared the file's own type creates the parser.
     const IoPluginEntry entry = m_file.GetInitIoCallback();
@@ -127,9 +127,7 @@ int CFileIo::ReportIoError(const CString& text) {
 }
 
 CString CFileIo::GetPreferencesFilePath() const {
-    CFileInfo program;
-    program.Init(CFileNameSpec(GetApplicationName()), FILEINFO_FILE);
-    return GetUserPreferencesPath(1) + program.GetNameWithoutExt() + u"io.prefs";
+    return GetUserPreferencesPath(1) + fileStripPath(GetApplicationName(), 1) + u"io.prefs";
 }
 
 int CFileIo::SaveIoParameters(int loading, const CCustomData& options, UINT fileClass) {
@@ -232,10 +230,8 @@ IoShowDialog CFileIo::HasDialog(UINT fileClass, int loading) {
     CFileExt type;
     if (!fileGetExtensionInfo(fileClass, type)) return IO_DIALOG_NONE;
     const UINT properties = type.GetProperties();
-    if (loading) {
-        if (properties & FILEEXT_LOAD_OPTIONS_ALWAYS) return IO_DIALOG_REQUIRED;
-        return (properties & FILEEXT_LOAD_OPTIONS) ? IO_DIALOG_OPTIONAL : IO_DIALOG_NONE;
-    }
-    if (properties & FILEEXT_SAVE_OPTIONS_ALWAYS) return IO_DIALOG_REQUIRED;
-    return (properties & FILEEXT_SAVE_OPTIONS) ? IO_DIALOG_OPTIONAL : IO_DIALOG_NONE;
+    const UINT always = loading ? FILEEXT_LOAD_OPTIONS_ALWAYS : FILEEXT_SAVE_OPTIONS_ALWAYS;
+    const UINT onRequest = loading ? FILEEXT_LOAD_OPTIONS : FILEEXT_SAVE_OPTIONS;
+    if (properties & always) return IO_DIALOG_REQUIRED;
+    return (properties & onRequest) ? IO_DIALOG_OPTIONAL : IO_DIALOG_NONE;
 }

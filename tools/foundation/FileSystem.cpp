@@ -27,6 +27,7 @@
 #include "tools/foundation/HashMap.h"
 #include "tools/foundation/PathText.h"
 #include "tools/foundation/ResourceText.h"
+#include "tools/foundation/Strings.h"
 
 namespace {
 
@@ -52,18 +53,9 @@ bool mkdirOne(const CString& path, mode_t mode, int* error = nullptr) {
     return false;
 }
 
-// The path without its trailing "/" (a root stays a root).
-CString withoutTrailingSlashes(const CString& path) {
-    CString text(path);
-    while (text.GetLength() > 1 && text.Units().back() == u'/') text.Truncate(text.GetLength() - 1);
-    return text;
-}
-
 // The extension kept by a recursive removal: lower case, with its dot.
 CString lowerExtension(const std::string& name) {
-    CString extension = fileGetExtension(FromUtf8(name));
-    extension.MakeLower();
-    return extension;
+    return LowerCaseString(fileGetExtension(FromUtf8(name)));
 }
 
 // Removes the entries of the folder open as `folder` (this call closes it) by the rules of
@@ -138,7 +130,7 @@ bool takePrivateFolder(const std::string& path) {
 CString systemTemporaryFolder() {
     const char* variable = std::getenv("TMPDIR");
     const std::string base = variable && variable[0] == '/' ? variable : "/tmp";
-    return withoutTrailingSlashes(fileGetLongPathName(FromUtf8(base)));
+    return pathWithoutTrailingSlashes(fileGetLongPathName(FromUtf8(base)));
 }
 
 void showMessage(const CString& text, UINT flags) {
@@ -155,7 +147,7 @@ int fileCreateDirectory(const CString& path, int recursive) {
         return fileDirectoryExists(path) ? 1 : 0;
     }
     // The chain of folders from the outermost down to the path.
-    const CString target = withoutTrailingSlashes(path);
+    const CString target = pathWithoutTrailingSlashes(path);
     std::vector<CString> chain;
     for (int end = target.GetLength(); end > 0;) {
         const CString folder = target.Left(end);
@@ -170,7 +162,7 @@ int fileCreateDirectory(const CString& path, int recursive) {
 }
 
 int fileRemoveDirectory(const CString& path, int recursive, CStringArray* keepExtensions) {
-    const CString target = withoutTrailingSlashes(path);
+    const CString target = pathWithoutTrailingSlashes(path);
     std::string systemPath;
     if (pathIsRoot(target) || !pathToSystem(target, systemPath)) return 0;
     if (!recursive) return ::rmdir(systemPath.c_str()) == 0 ? 1 : 0;
@@ -182,10 +174,7 @@ int fileRemoveDirectory(const CString& path, int recursive, CStringArray* keepEx
 
     CHashTable<CString> keep(101);
     if (keepExtensions) {
-        for (INT_PTR i = 0; i < keepExtensions->GetSize(); ++i) {
-            CString extension = keepExtensions->GetAt(i);
-            keep.Insert(extension.MakeLower());
-        }
+        for (INT_PTR i = 0; i < keepExtensions->GetSize(); ++i) keep.Insert(LowerCaseString(keepExtensions->GetAt(i)));
     }
     const int folder = ::open(systemPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0 || !removeContents(folder, keep)) return 0;

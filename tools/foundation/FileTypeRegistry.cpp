@@ -7,16 +7,11 @@
 
 #include "tools/foundation/FileName.h"
 #include "tools/foundation/PathText.h"
+#include "tools/foundation/Strings.h"
 
 namespace {
 
 constexpr UINT kSlots = 101;
-
-CString lowerCase(const CString& text) {
-    CString lower(text);
-    lower.MakeLower();
-    return lower;
-}
 
 // The pieces of an extension list, empty ones included ("" gives one empty piece).
 std::vector<CString> splitExtensions(const CString& list) {
@@ -94,7 +89,7 @@ CRegisteredFile::CRegisteredFile() : CHashMap<UINT, UINT, CFileExt>(kSlots), m_e
 CRegisteredFile::~CRegisteredFile() { RemoveAll(); }
 
 void CRegisteredFile::RemoveAll() {
-    for (UINT pos = m_extensionMap.GetFirst(); pos != 0xFFFFFFFF;) {
+    for (UINT pos = m_extensionMap.GetFirst(); pos != hash_detail::kNoPosition;) {
         ClassList* list = nullptr;
         m_extensionMap.GetNext(pos, list);
         delete list;
@@ -162,7 +157,7 @@ void CRegisteredFile::RemoveClass(UINT fileClass) {
     // Every list is visited, also those of extensions the class had in an earlier
     // registration; the other classes of a shared extension keep resolving through it.
     std::vector<CString> emptied;
-    for (UINT pos = m_extensionMap.GetFirst(); pos != 0xFFFFFFFF;) {
+    for (UINT pos = m_extensionMap.GetFirst(); pos != hash_detail::kNoPosition;) {
         CString extension;
         ClassList* list = nullptr;
         m_extensionMap.GetNext(pos, extension, list);
@@ -181,7 +176,7 @@ void CRegisteredFile::RemoveClass(UINT fileClass) {
 
 const CRegisteredFile::ClassList* CRegisteredFile::FindClasses(const CString& extension) const {
     ClassList* list = nullptr;
-    return m_extensionMap.Find(lowerCase(extension), list) ? list : nullptr;
+    return m_extensionMap.Find(LowerCaseString(extension), list) ? list : nullptr;
 }
 
 bool CRegisteredFile::FindByExtension(const CString& extension, int index, CFileExt& type) const {
@@ -230,7 +225,7 @@ UINT fileGetSaver(const CString& path) {
 
 UINT fileGetProperties(const CString& path) {
     // A folder has no type, whatever its name looks like.
-    if (path.IsEmpty() || pathIsSeparator(path[path.GetLength() - 1]) || fileDirectoryExists(path)) return 0;
+    if (path.IsEmpty() || pathEndsWithSeparator(path) || fileDirectoryExists(path)) return 0;
     CFileExt type;
     return firstTypeOfPath(path, type) ? type.m_properties : 0;
 }
@@ -270,7 +265,7 @@ CString fileGetMainExtension(UINT fileClass) {
 }
 
 int fileGetExtensionArrayByProperty(UINT mask, CStringArray& extensions, int addStar, int mainOnly) {
-    for (UINT pos = gRegisteredFiles.GetFirst(); pos != 0xFFFFFFFF;) {
+    for (UINT pos = gRegisteredFiles.GetFirst(); pos != hash_detail::kNoPosition;) {
         CFileExt type;
         gRegisteredFiles.GetNext(pos, type);
         if ((type.m_properties & mask) != mask) continue;
@@ -287,7 +282,8 @@ CFileExt* fileGetRegisteredFiles(UINT& count) {
     if (count == 0) return nullptr;
     CFileExt* types = new CFileExt[count];
     UINT filled = 0;
-    for (UINT pos = gRegisteredFiles.GetFirst(); pos != 0xFFFFFFFF && filled < count;) gRegisteredFiles.GetNext(pos, types[filled++]);
+    for (UINT pos = gRegisteredFiles.GetFirst(); pos != hash_detail::kNoPosition && filled < count;)
+        gRegisteredFiles.GetNext(pos, types[filled++]);
     std::sort(types, types + filled,
               [](const CFileExt& a, const CFileExt& b) { return a.m_description.CompareNoCase(b.m_description) < 0; });
     return types;

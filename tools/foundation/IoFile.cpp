@@ -37,17 +37,16 @@ struct SearchParts {
 SearchParts splitSearchPath(const CString& searchPath) {
     SearchParts parts;
     if (searchPath.IsEmpty()) return parts;
-    if (pathIsSeparator(searchPath[searchPath.GetLength() - 1]) || fileDirectoryExists(searchPath)) {
+    if (pathEndsWithSeparator(searchPath) || fileDirectoryExists(searchPath)) {
         parts.folder = searchPath;
-        if (!pathIsSeparator(searchPath[searchPath.GetLength() - 1])) parts.folder += u'/';
+        fileSlashTerminate(parts.folder);
         return parts;
     }
     const int separator = pathLastSeparator(searchPath);
     parts.folder = searchPath.Left(separator + 1);
     const CString name = searchPath.Mid(separator + 1);
-    const int dot = name.ReverseFind(u'.');
-    parts.title = dot < 0 ? name : name.Left(dot);
-    parts.extension = dot < 0 ? CString() : name.Mid(dot);
+    parts.title = fileRemoveExtension(name);
+    parts.extension = fileGetExtension(name);
     return parts;
 }
 
@@ -335,7 +334,7 @@ void IoFile::FindFileClose() {
 
 void IoFile::ReportError(CException* e) {
     if (m_flags & IOFILE_SILENT) return;
-    UINT id = ((m_flags & IOFILE_READING) | 0xF1000) >> 4;
+    UINT id = (m_flags & IOFILE_READING) ? AFX_IDP_FAILED_TO_OPEN_DOC : AFX_IDP_INVALID_FILENAME;
     UINT helpContext = id;
     char16_t message[kMessageLength] = {};
     bool haveText = false;

@@ -2,6 +2,14 @@
 // parts of the last component.
 #include "tools/foundation/PathString.h"
 
+namespace {
+
+void removeTrailingSeparators(CString& text) {
+    while (!text.IsEmpty() && CPathString::IsSeparator(text.Units().back())) text.Truncate(text.GetLength() - 1);
+}
+
+}  // namespace
+
 int CPathString::Split(CStringArray& components) const {
     components.RemoveAll();
     const std::u16string& text = Units();
@@ -22,12 +30,11 @@ CPathString CPathString::Join(const CString& relative) const {
     while (dots < rel.size() && rel[dots] == u'.') ++dots;
     if (dots > 0 && (dots == rel.size() || IsSeparator(rel[dots]))) {
         CString base(*this);
-        while (!base.IsEmpty() && IsSeparator(base.Units().back())) base.Truncate(base.GetLength() - 1);
+        removeTrailingSeparators(base);
         for (size_t level = 1; level < dots && !base.IsEmpty(); ++level) {
-            const CPathString current(base);
-            const int separator = current.LastSeparator();
+            const int separator = CPathString(base).LastSeparator();
             base.Truncate(separator < 0 ? 0 : separator);
-            while (!base.IsEmpty() && IsSeparator(base.Units().back())) base.Truncate(base.GetLength() - 1);
+            removeTrailingSeparators(base);
         }
         return CPathString(base + relative.Mid(static_cast<int>(dots)));
     }

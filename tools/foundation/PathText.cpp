@@ -15,6 +15,12 @@ bool pathIsRoot(const CString& path) {
     return !path.IsEmpty() && path.Units().find_first_not_of(u'/') == std::u16string::npos;
 }
 
+CString pathWithoutTrailingSlashes(const CString& path) {
+    CString text(path);
+    while (text.GetLength() > 1 && text.Units().back() == u'/') text.Truncate(text.GetLength() - 1);
+    return text;
+}
+
 bool pathStartsWithFolder(const CString& path, const CString& folder) {
     const std::u16string& text = path.Units();
     const std::u16string& start = folder.Units();

@@ -20,6 +20,9 @@ inline bool pathEndsWithSeparator(const CString& path) {
 
 // A root is a path made of "/" only.
 bool pathIsRoot(const CString& path);
+// The path without its trailing "/" (a root keeps one): "/data/current/" names the entry
+// "/data/current" itself, a link included, and not what it points to.
+CString pathWithoutTrailingSlashes(const CString& path);
 // Every path that does not begin with "/" is relative, the empty one too.
 inline bool pathIsRelative(const CString& path) { return path.IsEmpty() || path.Units().front() != u'/'; }
 

@@ -176,8 +176,9 @@ int LoadPlugin(const CString& path, const CString& entryName, _DllInfo& info) {
         reject(path, entryName);
         return 0;
     }
+    const std::string versionName = exportName(kPluginVersionExport);
     const std::string entry = exportName(entryName);
-    if (!probe.ExportsSymbol(exportName(kPluginVersionExport).c_str()) || !probe.ExportsSymbol(entry.c_str())) {
+    if (!probe.ExportsSymbol(versionName.c_str()) || !probe.ExportsSymbol(entry.c_str())) {
         reject(path, entryName);
         return 0;
     }
@@ -194,9 +195,9 @@ int LoadPlugin(const CString& path, const CString& entryName, _DllInfo& info) {
         if (probe.ExportsSymbol(exportName(kPluginLoadErrorExport).c_str())) AfxMessageBox(text.GetString(), MB_OK);
         return 0;
     }
-    void* versionAddress = ::dlsym(handle, exportName(kPluginVersionExport).c_str());
+    void* versionAddress = ::dlsym(handle, versionName.c_str());
     const HINSTANCE module = ModuleHandleFromAddress(versionAddress);
-    if (!module || ownSymbol(handle, module, exportName(kPluginVersionExport)) != versionAddress) {
+    if (!module || ownSymbol(handle, module, versionName) != versionAddress) {
         ::dlclose(handle);
         reject(path, entryName);
         return 0;
@@ -246,7 +247,7 @@ void FreePlugin(HINSTANCE module, CString& entryName, int rejectIt) {
 void FreePlugins(CString& entryName) {
     // The keys first: each release changes the table.
     std::vector<HINSTANCE> modules;
-    for (UINT pos = gPluginTables.locks.GetFirst(); pos != 0xFFFFFFFF;) {
+    for (UINT pos = gPluginTables.locks.GetFirst(); pos != hash_detail::kNoPosition;) {
         PluginLock lock;
         const PluginLockKey& key = gPluginTables.locks.GetNext(pos, lock);
         if (key.entryName == entryName) modules.push_back(key.module);

@@ -15,6 +15,8 @@
 #include "platform/core/WideCrt.h"
 #include "platform/registry/Environment.h"
 #include "platform/registry/Registry.h"
+#include "tools/foundation/PathText.h"
+#include "tools/foundation/Strings.h"
 
 namespace {
 
@@ -135,8 +137,7 @@ CString versionText(const BYTE* data, size_t size, const std::u16string& path) {
 }
 
 CString fileNameOf(const CString& path) {
-    const int slash = std::max(path.ReverseFind(u'/'), path.ReverseFind(u'\\'));
-    return path.Mid(slash + 1);
+    return path.Mid(pathLastSeparator(path) + 1);
 }
 
 struct DLLVERSIONINFO {
@@ -267,9 +268,7 @@ int GetNameFromRegistry(const CString& value, UINT registryType, CString& path) 
     } else {
         return 0;
     }
-    CString folded = command;
-    folded.MakeLower();
-    const int extension = folded.Find(u".exe");
+    const int extension = StringFindNoCase(command, u".exe", 0);
     if (extension < 0) return 0;
     command = command.Left(extension + 4);
     const int quote = command.Find(u'"');

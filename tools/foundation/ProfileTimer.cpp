@@ -16,14 +16,7 @@ LONGLONG readCounter() {
 
 }  // namespace
 
-CProfileTimer::CProfileTimer(int) : m_savedPriority(THREAD_PRIORITY_NORMAL), m_frequency(kTicksPerSecond), m_start(0) {}
-
-CProfileTimer& CProfileTimer::operator=(const CProfileTimer& other) {
-    m_savedPriority = other.m_savedPriority;
-    m_frequency = other.m_frequency;
-    m_start = other.m_start;
-    return *this;
-}
+CProfileTimer::CProfileTimer(int) : m_savedPriority(THREAD_PRIORITY_NORMAL), m_start(0) {}
 
 void CProfileTimer::Start() {
     m_savedPriority = GetThreadPriority(GetCurrentThread());
@@ -33,9 +26,9 @@ void CProfileTimer::Start() {
 
 DWORD CProfileTimer::End(const CString& label) {
     const LONGLONG elapsed = readCounter() - m_start;
-    const DWORD milliseconds = static_cast<DWORD>(elapsed * 1000 / m_frequency);
+    const DWORD milliseconds = static_cast<DWORD>(elapsed * 1000 / kTicksPerSecond);
     if (!label.IsEmpty()) {
-        const double seconds = static_cast<double>(elapsed) / static_cast<double>(m_frequency);
+        const double seconds = static_cast<double>(elapsed) / static_cast<double>(kTicksPerSecond);
         AfxMessageBox(label + FormatString(u" %d ms %.4f s\n", milliseconds, seconds), MB_OK);
     }
     SetThreadPriority(GetCurrentThread(), m_savedPriority);

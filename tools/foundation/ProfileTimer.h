@@ -10,7 +10,7 @@ class CProfileTimer {
 public:
     explicit CProfileTimer(int unused = 0);
     CProfileTimer(const CProfileTimer& other) = default;
-    CProfileTimer& operator=(const CProfileTimer& other);
+    CProfileTimer& operator=(const CProfileTimer& other) = default;
 
     void Start();
     // Milliseconds since Start; a non-empty label shows them as
@@ -19,6 +19,5 @@ public:
 
 private:
     int m_savedPriority;
-    LONGLONG m_frequency;
     LONGLONG m_start;
 };

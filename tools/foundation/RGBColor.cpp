@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr UINT IDS_COLOR_COMPONENTS = 5260;   // "R : % d  G : %d  B : %d"
+
 // Truncates toward zero through a 64-bit integer, so that any float (huge, negative,
 // NaN) converts without undefined behaviour; the caller keeps the low bits it needs.
 std::int64_t truncateWide(double value) {
@@ -259,32 +261,25 @@ void CRGBColor::SetLuminance(float luminance) {
     InitFromHSL(h, s, luminance);
 }
 
+// A luminance of 0 or less gives black through InitFromHSL itself.
 void CRGBColor::Darken(float amount) {
     float h, s, l;
     ConvertToHSL(h, s, l);
-    l -= amount;
-    if (l <= 0.0f)
-        m_rgba[0] = m_rgba[1] = m_rgba[2] = 0;
-    else
-        InitFromHSL(h, s, l);
+    InitFromHSL(h, s, l - amount);
 }
 
 void CRGBColor::Lighten(float amount) {
     float h, s, l;
     ConvertToHSL(h, s, l);
-    l = std::fmin(l + amount, 1.0f);
-    if (l <= 0.0f)
-        m_rgba[0] = m_rgba[1] = m_rgba[2] = 0;
-    else
-        InitFromHSL(h, s, l);
+    InitFromHSL(h, s, std::fmin(l + amount, 1.0f));
 }
 
 void CRGBColor::GetString(CString& text) const {
-    text = FormatString(5260, int(m_rgba[0]), int(m_rgba[1]), int(m_rgba[2]));
+    text = GetString();
 }
 
 CString CRGBColor::GetString() const {
-    return FormatString(5260, int(m_rgba[0]), int(m_rgba[1]), int(m_rgba[2]));
+    return FormatString(IDS_COLOR_COMPONENTS, int(m_rgba[0]), int(m_rgba[1]), int(m_rgba[2]));
 }
 
 void CRGBColor::Serialize(CArchive& ar) {

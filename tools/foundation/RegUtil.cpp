@@ -47,6 +47,11 @@ bool namesKey(LPCWSTR name) {
     return false;
 }
 
+// The bytes of a REG_SZ value with its terminating null; none for a null text.
+DWORD stringValueBytes(LPCWSTR text) {
+    return text ? static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t)) : 0;
+}
+
 // The value's bytes, read again while it grows; false when it cannot be read.
 bool readValue(HKEY key, const CString& name, DWORD& type, std::vector<BYTE>& bytes, LONG& code) {
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
@@ -91,14 +96,12 @@ void CRegUtil::SetComponents(const CStringArray& components) {
     CloseOpenKey();
     m_Components.RemoveAll();
     m_Components.Append(components);
-    m_ComponentCount = static_cast<int>(m_Components.GetSize());
 }
 
 int CRegUtil::SetPath(const CPathString& path, int create) {
     m_PathText = path;
-    m_SplitText = path;
     CStringArray components;
-    m_SplitText.Split(components);
+    m_PathText.Split(components);
     if (components.GetSize() > 0) {
         if (HKEY root = StrToRootKey(components[0])) {
             m_RootKey = root;
@@ -106,7 +109,7 @@ int CRegUtil::SetPath(const CPathString& path, int create) {
         }
     }
     SetComponents(components);
-    if (m_ComponentCount == 0) return 1;
+    if (m_Components.IsEmpty()) return 1;
     const int opened = OpenBase(create);
     CloseBase();
     return opened;
@@ -122,7 +125,6 @@ int CRegUtil::InitPath(const char16_t** components, int count, int create) {
         text += names[i];
     }
     m_PathText = text;
-    m_SplitText = text;
     SetComponents(names);
     if (count < 1) return 1;
     const int opened = OpenBase(create);
@@ -153,14 +155,14 @@ int CRegUtil::SetRelPath(const CPathString& relative, int create) {
 int CRegUtil::OpenBase(int create) {
     if (m_OpenKey) return 1;
     if (!m_RootKey) return Result(ERROR_INVALID_HANDLE);
-    if (m_ComponentCount == 0) {
+    if (m_Components.IsEmpty()) {
         m_OpenKey = m_RootKey;
         m_OwnsOpenKey = false;
         return Result(ERROR_SUCCESS);
     }
     HKEY current = m_RootKey;
     bool ownsCurrent = false;
-    for (int i = 0; i < m_ComponentCount; ++i) {
+    for (INT_PTR i = 0; i < m_Components.GetSize(); ++i) {
         HKEY next = nullptr;
         LONG code = RegOpenKeyExW(current, m_Components[i], 0, m_Access, &next);
         if (code != ERROR_SUCCESS && create) {
@@ -222,12 +224,7 @@ CString CRegUtil::GetKeyString(const CString& name, int expand) {
 }
 
 int CRegUtil::WriteKeyString(const CString& name, LPCWSTR text) {
-    bool opened = false;
-    if (!OpenForCall(opened)) return 0;
-    const DWORD bytes = text ? static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t)) : 0;
-    const LONG code = RegSetValueExW(m_OpenKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
-    if (opened) CloseBase();
-    return Result(code);
+    return WriteKeyBinTyped(name, text, stringValueBytes(text), REG_SZ);
 }
 
 int CRegUtil::WriteKeyInt(const CString& name, DWORD value) {
@@ -313,8 +310,7 @@ int CRegUtil::WriteSubKeyValue(const CString& subKey, const CString& name, DWORD
 }
 
 int CRegUtil::WriteSubKeyString(const CString& subKey, const CString& name, LPCWSTR text) {
-    const DWORD bytes = text ? static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t)) : 0;
-    return WriteSubKeyValue(subKey, name, REG_SZ, text, bytes);
+    return WriteSubKeyValue(subKey, name, REG_SZ, text, stringValueBytes(text));
 }
 
 int CRegUtil::WriteSubKeyInt(const CString& subKey, const CString& name, DWORD value) {

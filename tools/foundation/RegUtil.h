@@ -114,10 +114,8 @@ private:
     int WriteSubKeyValue(const CString& subKey, const CString& name, DWORD type, const void* data, DWORD size);
 
     CPathString m_PathText;
-    CPathString m_SplitText;
     CString m_AppName;
     CStringArray m_Components;
-    int m_ComponentCount = 0;
     DWORD m_Access;
     DWORD m_SubKeyIndex = 0;
     DWORD m_ValueIndex = 0;

@@ -16,15 +16,6 @@
 
 namespace {
 
-// The link's own name: "/data/current/" names the link "/data/current" and not the
-// folder it points to.
-CString linkName(const CString& path) {
-    CString name(path);
-    while (name.GetLength() > 1 && name[name.GetLength() - 1] == u'/')
-        name.Truncate(name.GetLength() - 1);
-    return name;
-}
-
 // The target text of a symbolic link; false when the path is no link.
 bool readLinkTarget(const std::string& link, std::string& target) {
     struct stat info;
@@ -52,7 +43,8 @@ CShortcut::~CShortcut() = default;
 
 int CShortcut::Init(const CString& path, int) {
     m_linkPath.Empty();
-    const CString name = linkName(path);
+    // The link's own name: "/data/current/" names the link, not the folder it points to.
+    const CString name = pathWithoutTrailingSlashes(path);
     std::string systemName;
     std::string target;
     if (!pathToSystem(name, systemName) || !readLinkTarget(systemName, target))

@@ -11,8 +11,8 @@ public:
     CShortcut& operator=(const CShortcut&) = delete;
 
     // Empties the object, then reads path as a link: 1 with the target kept, 0 when the
-    // path is no link or its target is no name the system's text can carry. smallIcons chooses the icon size of a shell view; links here have
-    // no icons.
+    // path is no link or its target is no name the system's text can carry. smallIcons
+    // chooses the icon size of a shell view; links here have no icons.
     int Init(const CString& path, int smallIcons);
     // The target as a complete absolute path (a folder "/"-terminated), as the last
     // successful Init read it; empty before.

@@ -529,15 +529,7 @@ void CTree::loadChain(CTreeNode* given, CArchive& ar) {
         }
     } catch (...) {
         // A stream that fails adds nothing: what it linked goes again.
-        CTreeNode* const added = lastBefore ? lastBefore->m_right : given->m_child;
-        if (added) {
-            if (lastBefore)
-                lastBefore->m_right = nullptr;
-            else
-                given->m_child = nullptr;
-            added->m_left = nullptr;
-            deleteChain(added);
-        }
+        DeleteChilds(lastBefore ? lastBefore->m_right : given->m_child);
         throw;
     }
 }

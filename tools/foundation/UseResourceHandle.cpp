@@ -6,8 +6,3 @@ CUseResourceHandle::CUseResourceHandle(HINSTANCE handle) : m_hOldResourceHandle(
 }
 
 CUseResourceHandle::~CUseResourceHandle() { AfxSetResourceHandle(m_hOldResourceHandle); }
-
-CUseResourceHandle& CUseResourceHandle::operator=(const CUseResourceHandle& other) {
-    m_hOldResourceHandle = other.m_hOldResourceHandle;
-    return *this;
-}

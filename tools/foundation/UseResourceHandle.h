@@ -13,7 +13,7 @@ public:
     ~CUseResourceHandle();
     CUseResourceHandle(const CUseResourceHandle&) = default;
     // Takes over the other guard's saved handle.
-    CUseResourceHandle& operator=(const CUseResourceHandle& other);
+    CUseResourceHandle& operator=(const CUseResourceHandle& other) = default;
 
 private:
     HINSTANCE m_hOldResourceHandle;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/core/WideCrt.h"
+#include "tools/foundation/Strings.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ BOOL fileMatchWilcards(const CString& name, const CString& pattern, int caseSens
 BOOL fileMatchWilcards(const CString& name, const CHashTable<CString>& patterns) {
     if (patterns.IsEmpty())
         return FALSE;
-    CString lowerName(name);
-    lowerName.MakeLower();
+    const CString lowerName = LowerCaseString(name);
     for (UINT pos = patterns.GetFirst(); pos != hash_detail::kNoPosition;) {
         const CString& pattern = patterns.GetNext(pos);
         if (matchPattern(lowerName.Units(), pattern.Units(), false))

@@ -20,16 +20,11 @@
 
 namespace {
 
+using geometry_test::allCorners;
 using geometry_test::Bytes;
 using geometry_test::Corners;
 using geometry_test::Mesh;
 using geometry_test::UVW;
-
-std::vector<Corners> allCorners(CFaceList& faces) {
-    std::vector<Corners> out;
-    for (int i = 0; i < faces.GetSize(); ++i) out.push_back(geometry_test::cornersOf(faces.ElementAt(i)));
-    return out;
-}
 
 std::vector<float> allU(CUVWChannel& channel) {
     std::vector<float> out;

@@ -62,8 +62,7 @@ bool isRotationOf(const Corners& a, const Corners& b) {
 }
 
 std::vector<Corners> sortedFaces(CFaceList& faces) {
-    std::vector<Corners> out;
-    for (int i = 0; i < faces.GetSize(); ++i) out.push_back(cornersOf(faces.ElementAt(i)));
+    std::vector<Corners> out = geometry_test::allCorners(faces);
     std::sort(out.begin(), out.end());
     return out;
 }

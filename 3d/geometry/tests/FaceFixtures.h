@@ -46,6 +46,13 @@ inline Corners cornersOf(const CFace* face) {
     return data ? Corners(data, data + n) : Corners();
 }
 
+// The corners of every face of the list, in list order.
+inline std::vector<Corners> allCorners(CFaceList& faces) {
+    std::vector<Corners> out;
+    for (int i = 0; i < faces.GetSize(); ++i) out.push_back(cornersOf(faces.ElementAt(i)));
+    return out;
+}
+
 inline void setCorners(CFace* face, const Corners& corners) {
     face->SetSize(int(corners.size()));
     for (size_t k = 0; k < corners.size(); ++k) face->SetAt(int(k), corners[k]);

@@ -13,16 +13,11 @@
 
 namespace {
 
+using geometry_test::allCorners;
 using geometry_test::Bytes;
 using geometry_test::buildFaces;
 using geometry_test::Corners;
 using geometry_test::cornersOf;
-
-std::vector<Corners> allCorners(CFaceList& list) {
-    std::vector<Corners> out;
-    for (int i = 0; i < list.GetSize(); ++i) out.push_back(cornersOf(list.ElementAt(i)));
-    return out;
-}
 
 TEST(FaceList, AccessorsBindFacesToTheirSlots) {
     C3DFaceList list;

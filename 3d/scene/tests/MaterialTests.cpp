@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "3d/scene/Material.h"
+#include "3d/scene/SceneData.h"
 #include "3d/scene/tests/MaterialRecords.h"
 
 namespace {
@@ -50,6 +51,16 @@ TEST(Material, StartsWithItsConstructionValuesAndTheNextID) {
     for (UINT type = 0; type <= 5; ++type) EXPECT_EQ(m.GetMaterialMap(MapType(type)), nullptr) << type;
     // Without an angle of its own it follows the global one (30 degrees by default).
     EXPECT_FLOAT_EQ(m.GetSmoothAngle(), 30.0f * kPi / 180.0f);
+}
+
+TEST(Material, WithoutAnAngleOfItsOwnFollowsTheGlobalAngle) {
+    const float saved = GlobalSceneData.smoothAngle;
+    GlobalSceneData.smoothAngle = 1.25f;
+    C3DMaterial m;
+    EXPECT_EQ(m.GetSmoothAngle(), 1.25f);
+    m.SetSmoothAngle(0.5f);
+    EXPECT_EQ(m.GetSmoothAngle(), 0.5f);
+    GlobalSceneData.smoothAngle = saved;
 }
 
 TEST(Material, FlagsSetAndTest) {

@@ -1,7 +1,7 @@
 // The contraction loop under the two mode words its callers give (the optimizer window's,
 // which works on a copy with a deferred cost list and a history, and the batch's, which
 // works in place): targets and how a second run goes on or starts over, the maximum cost,
-// mirror twins, cancel, progress, the edge collapse with its history and texture corners,
+// mirror twins, cancel, progress, the edge collapse with its history, texture and normal corners,
 // the order of the initial costs, bad input, and the pair index kept exact throughout.
 #include <gtest/gtest.h>
 
@@ -607,6 +607,28 @@ TEST(EdgeCollapse, SharedFacesComeInTheOrderOfA101SlotSet) {
     EXPECT_EQ(order, (std::vector<int>{7, 6}));
 }
 
+namespace {
+
+// The cells of the first contraction, each as {type * 16 + sub-code, face (channel for a
+// channel cell), from * 100 + to}.
+std::vector<std::array<int, 3>> cellsOf(const CTrackContractions& history) {
+    std::vector<std::array<int, 3>> cells;
+    for (CTrackInfo* cell = history.GetFirstCell(0); cell; cell = history.GetNextCell(cell)) {
+        int a = 0, b = 0, c = 0;
+        if (cell->GetType() == TRACK_TEXTURE_COORDINATES || cell->GetType() == TRACK_SPECIFIED_NORMALS) {
+            BYTE channel = 0;
+            static_cast<CTrackChannel*>(cell)->GetChannelChange(channel, b, c);
+            a = channel;
+        } else {
+            static_cast<CTrackFace*>(cell)->GetFaceChange(a, b, c);
+        }
+        cells.push_back({cell->GetType() * 16 + cell->GetSubCode(), a, b * 100 + c});
+    }
+    return cells;
+}
+
+}  // namespace
+
 TEST(EdgeCollapse, TextureCornersFollowOnlyWhereTheCoordinatesMatch) {
     // A strip of four triangles around the edge 0-1; faces 0 and 1 hold the edge. Face 2
     // (0, 4, 2) shares point 0's texture point with face 0, so it takes point 1's texture
@@ -636,22 +658,49 @@ TEST(EdgeCollapse, TextureCornersFollowOnlyWhereTheCoordinatesMatch) {
     EXPECT_EQ(geometry_test::cornersOf(uvFaces->ElementAt(3)), (Corners{6, 5, 3}));
 
     // Cells: two vanished faces, face 2's corner with its texture cell, face 3's corner.
-    std::vector<std::array<int, 3>> cells;
-    for (CTrackInfo* cell = history->GetFirstCell(0); cell; cell = history->GetNextCell(cell)) {
-        int a = 0, b = 0, c = 0;
-        if (cell->GetType() == TRACK_TEXTURE_COORDINATES) {
-            BYTE channel = 0;
-            static_cast<CTrackChannel*>(cell)->GetChannelChange(channel, b, c);
-            a = channel;
-        } else {
-            static_cast<CTrackFace*>(cell)->GetFaceChange(a, b, c);
-        }
-        cells.push_back({cell->GetType() * 16 + cell->GetSubCode(), a, b * 100 + c});
-    }
     const std::vector<std::array<int, 3>> expected = {{0x21, 0, -101},      {0x21, 1, -101},
                                                       {0x22, 2, 0 * 100 + 1}, {0x32, 0, 0 * 100 + 1},
                                                       {0x22, 3, 0 * 100 + 1}};
-    EXPECT_EQ(cells, expected);
+    EXPECT_EQ(cellsOf(*history), expected);
+}
+
+TEST(EdgeCollapse, NormalCornersTakeTheKeptNormalNearestTheirOwn) {
+    // The strip above, with ends-only placement. On the vanishing faces point 0's normals
+    // 0 and 1 sit beside point 1's normals 2 and 3. Face 2's corner at point 0 holds normal
+    // 4, nearer normal 1 than normal 0, and takes normal 3; face 3's holds normal 5, which
+    // faces away from both, and keeps it.
+    const std::vector<XYZ> at = {{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, {0.5f, -1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    auto object = makeObject(at, {{0, 1, 2}, {1, 0, 3}, {0, 2, 4}, {0, 5, 3}});
+    CSpecNormalChannel* normals = new CSpecNormalChannel;
+    C3DVectorList& vectors = *normals->GetNormalVectorList();
+    const XYZ directions[] = {{0, 0, 1}, {1, 0, 0}, {0, 0.6f, 0.8f}, {0.6f, 0.8f, 0}, {0.8f, 0, 0.6f}, {0, 0, -1}};
+    vectors.SetSize(6);
+    for (int i = 0; i < 6; ++i) *vectors[i] = C3DVector(directions[i][0], directions[i][1], directions[i][2]);
+    geometry_test::buildFaces(*normals->GetNormalFaceList(), {{0, 2, 0}, {3, 1, 0}, {4, 0, 0}, {5, 0, 0}});
+    object->AddChannel(normals);
+    object->SetOptimizeMode(int(OPTIMIZE_BORDER_REDUCE | OPTIMIZE_KEEP_NORMALS | OPTIMIZE_NORMAL_REDUCE |
+                                OPTIMIZE_ENDS_ONLY | OPTIMIZE_RECORD_HISTORY),
+                            0);
+    ASSERT_EQ(object->GetOptimizeMode() & (OPTIMIZE_KEEP_NORMALS | OPTIMIZE_ENDS_ONLY),
+              UINT(OPTIMIZE_KEEP_NORMALS | OPTIMIZE_ENDS_ONLY));
+    CTrackContractions* history = object->GetTrackContractions();
+    ASSERT_NE(history, nullptr);
+    history->AddEdgeContraction()->SetEdgeContraction(0, 1);
+    EXPECT_EQ(object->ReplacePointInFaceList(0, 1), 2u);
+
+    CSpecNormalChannel* kept = object->GetOptimizedChannels()->GetSpecNormalChannel();
+    ASSERT_NE(kept, nullptr);
+    CNormalFaceList& normalFaces = *kept->GetNormalFaceList();
+    EXPECT_TRUE(normalFaces.ElementAt(0)->IsFlagSet(FACE_INVALID));
+    EXPECT_TRUE(normalFaces.ElementAt(1)->IsFlagSet(FACE_INVALID));
+    EXPECT_EQ(geometry_test::cornersOf(normalFaces.ElementAt(2)), (Corners{3, 0, 0}));
+    EXPECT_EQ(geometry_test::cornersOf(normalFaces.ElementAt(3)), (Corners{5, 0, 0}));
+
+    // Cells: two vanished faces, face 2's corner with its normal cell, face 3's corner.
+    const std::vector<std::array<int, 3>> expected = {{0x21, 0, -101},      {0x21, 1, -101},
+                                                      {0x22, 2, 0 * 100 + 1}, {0x52, 0, 4 * 100 + 3},
+                                                      {0x22, 3, 0 * 100 + 1}};
+    EXPECT_EQ(cellsOf(*history), expected);
 }
 
 TEST(InitialCosts, OneCostPerEdgeInTheOrderOfTheEdgeSet) {

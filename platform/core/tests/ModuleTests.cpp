@@ -25,11 +25,17 @@ const RESOURCE_TABLE kPlatformTable = {kPlatformStrings, 2, nullptr, 0};
 
 const BYTE kItemEnglish[] = {1, 2, 3};
 const BYTE kItemFrench[] = {4, 5};
+const BYTE kItemNeighbour[] = {9, 9, 9, 9, 9, 9, 9};
+// Neighbours of type 10, id 7 on both sides of it, in type and in id, each its own size.
 const RESOURCE_ITEM kItems[] = {
+    {11, 7, 1033, kItemNeighbour, 7},
     {10, 7, 1036, kItemFrench, 2},
+    {10, 9, 1033, kItemNeighbour, 6},
     {10, 7, 1033, kItemEnglish, 3},
+    {9, 7, 1033, kItemNeighbour, 4},
+    {10, 6, 1036, kItemNeighbour, 5},
 };
-const RESOURCE_TABLE kItemTable = {nullptr, 0, kItems, 2};
+const RESOURCE_TABLE kItemTable = {nullptr, 0, kItems, 6};
 
 class ThreadLanguage {
 public:
@@ -112,6 +118,13 @@ TEST(ModuleRecordTest, TypedResourcesAreFoundByTypeIdAndLanguage) {
     EXPECT_EQ(SizeofResource(platformLibrary(), french), 2u);
     EXPECT_EQ(FindResourceW(platformLibrary(), MAKEINTRESOURCEW(8), MAKEINTRESOURCEW(10)), nullptr);
     EXPECT_EQ(FindResourceW(platformLibrary(), u"named", MAKEINTRESOURCEW(10)), nullptr);
+
+    struct Case { WORD type; WORD id; DWORD size; };
+    const Case neighbours[] = {{9, 7, 4}, {10, 6, 5}, {10, 9, 6}, {11, 7, 7}};
+    for (const Case& c : neighbours) {
+        HRSRC found = FindResourceExW(platformLibrary(), MAKEINTRESOURCEW(c.type), MAKEINTRESOURCEW(c.id), 1033);
+        EXPECT_EQ(SizeofResource(platformLibrary(), found), c.size) << c.type << "/" << c.id;
+    }
 }
 
 TEST(ModuleRecordTest, ModuleNamesAndPaths) {

@@ -10,10 +10,11 @@
 #include "platform/registry/ProfileFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/tests/SettingsScope.h"
+#include "platform/testing/FileContents.h"
 
-using registry_test::readFile;
+using testing_support::contentOf;
 using registry_test::SettingsScope;
-using registry_test::writeFile;
+using testing_support::writeFile;
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(AppProfile, WithoutRegistryKeyTheProfileFileHoldsTheEntries) {
     EXPECT_TRUE(app.WriteProfileString(u"Render", u"title", u"Scène"));
     BYTE bytes[] = {0x12, 0xAB};
     EXPECT_TRUE(app.WriteProfileBinary(u"2DViewer", u"state", bytes, 2));
-    EXPECT_EQ(readFile(settings.Join("Viewer.ini")),
+    EXPECT_EQ(contentOf(settings.Join("Viewer.ini")),
               "[Render]\n"
               "width=640\n"
               "title=Sc\xC3\xA8ne\n"
@@ -146,7 +147,7 @@ TEST(ProfileFile, HandWrittenFileIsReadAndEditedInPlace) {
     EXPECT_TRUE(WritePrivateProfileStringW(u"General", u"Added", u"z", u"tool.ini"));
     EXPECT_TRUE(WritePrivateProfileStringW(u"General", u"Count", nullptr, u"tool.ini"));
     EXPECT_TRUE(WritePrivateProfileStringW(u"Other", nullptr, nullptr, u"tool.ini"));
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(contentOf(path),
               "; tool settings\n"
               "[General]\n"
               "  Name =  \"quoted value\"  \n"

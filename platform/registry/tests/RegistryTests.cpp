@@ -15,10 +15,11 @@
 #include "platform/core/TextCodec.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/tests/SettingsScope.h"
+#include "platform/testing/FileContents.h"
 
-using registry_test::readFile;
+using testing_support::contentOf;
 using registry_test::SettingsScope;
-using registry_test::writeFile;
+using testing_support::writeFile;
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(RegistryValues, FileTextIsTheDocumentedFormat) {
     RegCloseKey(key);
     RegCloseKey(createKey(HKEY_CURRENT_USER, u"Software\\100%]"));
 
-    EXPECT_EQ(readFile(settings.Hive(kUserHive)),
+    EXPECT_EQ(contentOf(settings.Hive(kUserHive)),
               "zentrim-registry 1\n"
               "; Settings of Zentrim. The program rewrites this file whole on every change.\n"
               "[Software]\n"
@@ -367,13 +368,13 @@ TEST(RegistryKeys, InstallFolderIsAMachineDefaultThatIsNeverStored) {
 
     setValue(key, u"MAYA", REG_SZ, textBytes(u"/opt/maya"));
     const std::string machineHive = settings.Hive("HKEY_LOCAL_MACHINE");
-    EXPECT_EQ(readFile(machineHive),
+    EXPECT_EQ(contentOf(machineHive),
               "zentrim-registry 1\n"
               "; Settings of Zentrim. The program rewrites this file whole on every change.\n"
               "[SOFTWARE\\Varnholt\\Zentrim]\n"
               "\"MAYA\"=sz:\"/opt/maya\"\n");
     setValue(key, u"DIR", REG_SZ, textBytes(u"/opt/zentrim"));
-    EXPECT_NE(readFile(machineHive).find("\"DIR\"=sz:\"/opt/zentrim\"\n"), std::string::npos);
+    EXPECT_NE(contentOf(machineHive).find("\"DIR\"=sz:\"/opt/zentrim\"\n"), std::string::npos);
     ASSERT_TRUE(queryValue(key, u"DIR", type, data));
     EXPECT_EQ(data, textBytes(u"/opt/zentrim"));
     RegCloseKey(key);
@@ -422,7 +423,7 @@ TEST(RegistryFile, DamagedFileIsMovedAsideAndTheHiveStartsEmpty) {
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND) << text;
         EXPECT_FALSE(std::filesystem::exists(hive)) << text;
-        EXPECT_EQ(readFile(hive + ".damaged"), text) << "kept aside as it was";
+        EXPECT_EQ(contentOf(hive + ".damaged"), text) << "kept aside as it was";
         std::filesystem::remove(hive + ".damaged");
     }
 
@@ -434,9 +435,9 @@ TEST(RegistryFile, DamagedFileIsMovedAsideAndTheHiveStartsEmpty) {
     key = createKey(HKEY_CURRENT_USER, u"Software");
     setValue(key, u"v", REG_DWORD, {3, 0, 0, 0});
     RegCloseKey(key);
-    EXPECT_EQ(readFile(hive + ".damaged"), "first");
-    EXPECT_EQ(readFile(hive + ".damaged1"), "second");
-    EXPECT_NE(readFile(hive).find("\"v\"=dword:00000003"), std::string::npos);
+    EXPECT_EQ(contentOf(hive + ".damaged"), "first");
+    EXPECT_EQ(contentOf(hive + ".damaged1"), "second");
+    EXPECT_NE(contentOf(hive).find("\"v\"=dword:00000003"), std::string::npos);
 }
 
 TEST(RegistryFile, HiveThatCannotBeReadIsNeverReplaced) {
@@ -449,7 +450,7 @@ TEST(RegistryFile, HiveThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_ACCESS_DENIED);
-    EXPECT_EQ(readFile(hive + "/inside"), "kept");
+    EXPECT_EQ(contentOf(hive + "/inside"), "kept");
     EXPECT_FALSE(std::filesystem::exists(hive + ".damaged"));
 }
 

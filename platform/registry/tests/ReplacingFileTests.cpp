@@ -10,11 +10,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/TextCodec.h"
 #include "platform/registry/ReplacingFile.h"
-#include "platform/registry/tests/SettingsScope.h"
+#include "platform/testing/FileContents.h"
 #include "platform/testing/TempFolder.h"
 
-using registry_test::readFile;
-using registry_test::writeFile;
+using testing_support::contentOf;
+using testing_support::writeFile;
 
 TEST(ReplacingFile, CommitReplacesTheTargetInOneStep) {
     testing_support::TempFolder folder;
@@ -26,9 +26,9 @@ TEST(ReplacingFile, CommitReplacesTheTargetInOneStep) {
     ASSERT_TRUE(file.Create(FromUtf8(target)));
     EXPECT_EQ(file.GetTemporaryPath(), FromUtf8(target + ".tmp"));
     file.Write("new content", 11);
-    EXPECT_EQ(readFile(target), "old") << "the target is untouched until the commit";
+    EXPECT_EQ(contentOf(target), "old") << "the target is untouched until the commit";
     file.Commit();
-    EXPECT_EQ(readFile(target), "new content");
+    EXPECT_EQ(contentOf(target), "new content");
     EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
     struct stat info;
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
@@ -49,9 +49,9 @@ TEST(ReplacingFile, TakenNamesAndLinksAreSkipped) {
     EXPECT_EQ(file.GetTemporaryPath(), FromUtf8(target + ".tmp3"));
     file.Write("fresh", 5);
     file.Commit();
-    EXPECT_EQ(readFile(target), "fresh");
-    EXPECT_EQ(readFile(elsewhere), "not yours");
-    EXPECT_EQ(readFile(target + ".tmp"), "stale");
+    EXPECT_EQ(contentOf(target), "fresh");
+    EXPECT_EQ(contentOf(elsewhere), "not yours");
+    EXPECT_EQ(contentOf(target + ".tmp"), "stale");
     EXPECT_FALSE(std::filesystem::exists(folder.Join("dangling")));
 }
 
@@ -64,7 +64,7 @@ TEST(ReplacingFile, UncommittedAndFailedRewritesLeaveTheTarget) {
         ASSERT_TRUE(file.Create(FromUtf8(target)));
         file.Write("half", 4);
     }
-    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(contentOf(target), "old");
     EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
 
     // A folder in the target's place cannot be replaced by a file.

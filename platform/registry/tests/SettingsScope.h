@@ -2,10 +2,7 @@
 // A fresh settings folder for one test: the settings variable points at it while the
 // object lives, and the previous value comes back afterwards.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/registry/SettingsFolder.h"
@@ -36,15 +33,5 @@ private:
     testing_support::TempFolder m_folder;
     std::optional<std::string> m_previous;
 };
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 }  // namespace registry_test

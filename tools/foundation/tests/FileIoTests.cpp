@@ -16,6 +16,7 @@
 #include "platform/core/UserPrompt.h"
 #include "platform/core/tests/TextPrinting.h"
 #include "platform/testing/TempFolder.h"
+#include "tools/foundation/AppPaths.h"
 #include "tools/foundation/FileIo.h"
 #include "tools/foundation/FileTypeRegistry.h"
 
@@ -249,7 +250,8 @@ protected:
 };
 
 TEST_F(StoredOptionsTest, AreKeptPerClassAndDirection) {
-    EXPECT_TRUE(m_path.ends_with("io.prefs")) << m_path;
+    // The program's name without extension, then "io.prefs", in the user preferences folder.
+    EXPECT_EQ(m_path, ToUtf8(GetUserPreferencesPath(1)) + "foundation_testsio.prefs");
     EXPECT_GT(m_io.SaveIoParameters(1, bagWith(80), 'JPEG'), 0);
     EXPECT_GT(m_io.SaveIoParameters(0, bagWith(95), 'JPEG'), 0);
 

@@ -7,6 +7,7 @@
 #include "platform/core/tests/TextPrinting.h"
 #include "tools/foundation/FileName.h"
 #include "tools/foundation/PathCompaction.h"
+#include "tools/foundation/PathText.h"
 #include "tools/foundation/tests/PathTestSupport.h"
 
 namespace {
@@ -82,6 +83,20 @@ TEST(PathText, TerminatesAndUnterminatesFolders) {
         fileRemoveSlashTermination(unterminated);
         EXPECT_EQ(unterminated, CString(c.unterminated)) << Utf8Of(c.path);
     }
+}
+
+TEST(PathText, DropsEveryTrailingSlashButARoot) {
+    struct Case { const char16_t* path; const char16_t* trimmed; };
+    const Case cases[] = {
+        {u"", u""},
+        {u"/", u"/"},
+        {u"///", u"/"},
+        {u"/a", u"/a"},
+        {u"/a/b//", u"/a/b"},
+        {u"a/", u"a"},
+        {u"C:\\a\\", u"C:\\a\\"},   // only "/" is dropped
+    };
+    for (const Case& c : cases) EXPECT_EQ(pathWithoutTrailingSlashes(c.path), CString(c.trimmed)) << Utf8Of(c.path);
 }
 
 TEST(PathText, StripsNamesAndFolders) {
